@@ -1,0 +1,142 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace ostrivane {
+namespace {
+
+void SetError(int* error, int value) {
+  if (error) *error = value;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, errno);
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error) {
+  std::string pattern = path + ".tmpXXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    SetError(error, errno);
+    return false;
+  }
+  // Keep the permission bits of the file being replaced; a new file gets 0644.
+  struct stat old{};
+  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int saved = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(name.data());
+    SetError(error, saved);
+  }
+  return ok;
+}
+
+CPathStat StatPath(const std::string& path) {
+  CPathStat result;
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return result;
+  result.exists = true;
+  result.isFolder = S_ISDIR(st.st_mode);
+  result.isFile = S_ISREG(st.st_mode);
+  result.size = static_cast<uint64_t>(st.st_size);
+  result.modified = st.st_mtim.tv_sec;
+  return result;
+}
+
+bool RemoveFile(const std::string& path, int* error) {
+  if (::unlink(path.c_str()) == 0) return true;
+  SetError(error, errno);
+  return false;
+}
+
+bool SetModifiedTime(const std::string& path, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+CExclusiveAppendFile::~CExclusiveAppendFile() { Close(); }
+
+bool CExclusiveAppendFile::Open(const std::string& path, bool truncate, int* error) {
+  Close();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    SetError(error, errno);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    SetError(error, errno);
+    ::close(fd);
+    return false;
+  }
+  if (truncate && ::ftruncate(fd, 0) != 0) {
+    SetError(error, errno);
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
+bool CExclusiveAppendFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteAll(m_fd, bytes); }
+
+void CExclusiveAppendFile::Close() {
+  if (m_fd >= 0) {
+    ::close(m_fd);  // also releases the lock
+    m_fd = -1;
+  }
+}
+
+}  // namespace ostrivane

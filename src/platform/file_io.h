@@ -1,0 +1,53 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes, and the few file calls the
+// settings and diagnostics layers need. Errors are errno values.
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace ostrivane {
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* error = nullptr);
+
+// Writes bytes to a temporary name in the same folder, flushes it to the disk and
+// renames it over path, so a crash never leaves a half-written file. On failure only
+// the temporary file is removed; an existing file at path stays as it was.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error = nullptr);
+
+struct CPathStat {
+  bool exists = false;
+  bool isFolder = false;
+  bool isFile = false;  // a regular file
+  uint64_t size = 0;
+  std::time_t modified = 0;  // last-write time, seconds since 1970 UTC
+};
+// Information about the entry itself (a link is not followed).
+CPathStat StatPath(const std::string& path);
+
+bool RemoveFile(const std::string& path, int* error = nullptr);
+
+// Sets the last-write (and last-access) time of path to the given wall-clock time.
+bool SetModifiedTime(const std::string& path, std::time_t when);
+
+// A file opened for appending while no other writer may have it (an exclusive,
+// advisory lock, the counterpart of a deny-write open). Closed by the destructor.
+class CExclusiveAppendFile {
+ public:
+  CExclusiveAppendFile() = default;
+  ~CExclusiveAppendFile();
+  CExclusiveAppendFile(const CExclusiveAppendFile&) = delete;
+  CExclusiveAppendFile& operator=(const CExclusiveAppendFile&) = delete;
+
+  // Opens (creating it when needed) without cutting it, or cutting it when truncate is
+  // set; fails when another writer holds the lock.
+  bool Open(const std::string& path, bool truncate, int* error = nullptr);
+  bool Write(std::string_view bytes);
+  bool IsOpen() const { return m_fd >= 0; }
+  void Close();
+
+ private:
+  int m_fd = -1;
+};
+
+}  // namespace ostrivane
