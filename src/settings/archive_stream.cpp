@@ -142,4 +142,8 @@ std::string CArchiveReader::ReadBytes(size_t size) { return std::string(Take(siz
 
 void CArchiveReader::Skip(size_t size) { Take(size); }
 
+void CArchiveReader::Require(uint64_t bytes) const {
+  if (bytes > Remaining()) throw CArchiveFailure(kEndsEarly);
+}
+
 }  // namespace ostrivane

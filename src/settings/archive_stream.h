@@ -38,6 +38,8 @@ class CArchiveReader {
   CDateTime ReadDateTime();           // throw CArchiveFailure
   std::string ReadBytes(size_t size); // throw CArchiveFailure
   void Skip(size_t size);             // throw CArchiveFailure
+  // Fails at once when fewer than bytes are left (a claimed count larger than the data).
+  void Require(uint64_t bytes) const;  // throw CArchiveFailure
   size_t Remaining() const { return m_bytes.size() - m_pos; }
   bool AtEnd() const { return m_pos == m_bytes.size(); }
 
