@@ -1,6 +1,10 @@
 #include "cli/cli_app.h"
 
+#include <exception>
 #include <ostream>
+
+#include "cli/commands.h"
+#include "cli/refusal.h"
 
 namespace ostrivane::cli {
 namespace {
@@ -9,8 +13,54 @@ constexpr const char* kUsage =
     "Usage: ostrivane-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
+    "  new DOC.qvn [--force]\n"
+    "      create an empty settings document; an existing file is replaced only with\n"
+    "      --force\n"
+    "  show DOC.qvn\n"
+    "      print the document (format below)\n"
+    "  add DOC.qvn --src S --dst D [--copy T] [--nocopy T] [--ignore T]\n"
+    "              [--set FIELD=VALUE]...\n"
+    "      append a copy item at its defaults with the source folder S, the\n"
+    "      destination folder D, the files to copy, not to copy and to ignore, and\n"
+    "      the fields given\n"
+    "  set DOC.qvn N FIELD=VALUE...\n"
+    "      change fields of item N (counted from 1)\n"
+    "  set DOC.qvn list FIELD=VALUE...\n"
+    "      change the completion settings of the list\n"
+    "  fields\n"
+    "      list every field: name, type and default, separated by tabs\n"
     "  --version        print the program's version\n"
-    "  --help           print this help\n";
+    "  --help           print this help\n"
+    "\n"
+    "Fields are named as in the program (m_bDelDst, m_strSrcDir); `fields' lists them.\n"
+    "Values: a switch is 0 or 1; an integer is a whole number from -2147483648 to\n"
+    "2147483647, or 0x and hex digits (attribute masks); a date-time is\n"
+    "YYYY/MM/DD HH:MM:SS; a text is taken as it is.\n"
+    "\n"
+    "show prints one NAME=VALUE line per field, in the order the document stores them:\n"
+    "  [document]           m_dtLastRun (the last completed run) and items (their count)\n"
+    "  [list]               the completion settings\n"
+    "  [item 1], [item 2]   each item: its texts, its options, then m_pgin (the number\n"
+    "                       of plug-ins) and per plug-in m_pgin[K].m_strName and\n"
+    "                       m_pgin[K].m_bEnabled\n"
+    "Date-times read YYYY/MM/DD HH:MM:SS, or ----/--/-- --:--:-- when not set; texts are\n"
+    "printed as they are, except that a control character (a line break) is written\n"
+    "as \\xNN.\n"
+    "\n"
+    "new, add and set write the document only when every argument is valid.\n"
+    "Exit status: 0 done, 2 refused (bad arguments, a document that cannot be read or\n"
+    "written); the reason goes to standard error.\n";
+
+using CCommand = int (*)(const CArgs&, std::ostream&);
+
+struct CCommandEntry {
+  const char* name;
+  CCommand run;
+};
+
+constexpr CCommandEntry kCommands[] = {
+    {"new", CmdNew}, {"show", CmdShow}, {"add", CmdAdd}, {"set", CmdSet}, {"fields", CmdFields},
+};
 
 }  // namespace
 
@@ -22,6 +72,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (args[0] == "--version" || args[0] == "version") {
     out << "ostrivane-cli " << OSTRIVANE_VERSION << "\n";
     return kExitOk;
+  }
+  for (const CCommandEntry& command : kCommands) {
+    if (args[0] != command.name) continue;
+    try {
+      return command.run(CArgs(args.begin() + 1, args.end()), out);
+    } catch (const CRefusal& refusal) {
+      err << "ostrivane-cli: " << refusal.what() << "\n";
+    } catch (const std::exception& failure) {
+      err << "ostrivane-cli: " << args[0] << ": " << failure.what() << "\n";
+    }
+    return kExitRefused;
   }
   err << "ostrivane-cli: unknown command '" << args[0] << "' (see ostrivane-cli --help)\n";
   return kExitRefused;

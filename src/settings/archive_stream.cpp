@@ -17,6 +17,15 @@ void AppendLittleEndian(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Plain ASCII is the same in CP932 and UTF-8; most texts of a document are plain ASCII,
+// and a list of many items would otherwise spend its time converting them.
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 uint64_t FromLittleEndian(std::string_view bytes) {
   uint64_t value = 0;
   for (size_t i = bytes.size(); i > 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i - 1]);
@@ -43,6 +52,11 @@ void CArchiveWriter::WriteLength(uint64_t length) {
 }
 
 void CArchiveWriter::WriteString(std::string_view utf8) {
+  if (IsAscii(utf8)) {
+    WriteLength(utf8.size());
+    m_bytes += utf8;
+    return;
+  }
   std::string ansi;
   if (RoundTripsThroughCp932(utf8, ansi)) {
     WriteLength(ansi.size());
@@ -119,6 +133,7 @@ std::string CArchiveReader::ReadString() {
     if (!Utf16LeToUtf8(raw, utf8)) throw CArchiveFailure(kBadText);
     return utf8;
   }
+  if (IsAscii(raw)) return std::string(raw);
   if (Cp932ToUtf8(raw, utf8)) return utf8;
   // An ANSI text that does not decode is kept byte for byte rather than lost.
   return std::string(raw);

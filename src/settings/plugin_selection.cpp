@@ -33,15 +33,25 @@ BK_SaveData ReadRecord(CArchiveReader& in) {
   return record;
 }
 
-void WriteBlock(CArchiveWriter& out, const BK_SaveData& header) {
+// A record that claims data it does not have is written as empty, so that the stored
+// block always reads back in step with the bytes that follow it.
+BK_SaveData Stored(const BK_SaveData& record) {
+  BK_SaveData stored = record;
+  if (stored.data == nullptr) stored.size = std::min<int32_t>(stored.size, 0);
+  return stored;
+}
+
+void WriteBlock(CArchiveWriter& out, const BK_SaveData& block) {
+  const BK_SaveData header = Stored(block);
   WriteRecord(out, header);
-  if (header.size <= 0 || header.data == nullptr) return;
+  if (header.size <= 0) return;
   const BK_SaveData* elements = static_cast<const BK_SaveData*>(header.data);
   for (int32_t i = 0; i < header.size; ++i) {
-    WriteRecord(out, elements[i]);
-    if (elements[i].size > 0 && elements[i].data != nullptr) {
-      out.WriteBytes(std::string_view(static_cast<const char*>(elements[i].data),
-                                      static_cast<size_t>(elements[i].size)));
+    const BK_SaveData element = Stored(elements[i]);
+    WriteRecord(out, element);
+    if (element.size > 0) {
+      out.WriteBytes(std::string_view(static_cast<const char*>(element.data),
+                                      static_cast<size_t>(element.size)));
     }
   }
 }
@@ -64,17 +74,28 @@ void ReadBlockInto(CArchiveReader& in, CPginUser& selection, IPluginBlocks& bloc
   selection.m_pBlocks = &blocks;
   if (header.size <= 0) return;
   if (header.data == nullptr) {
-    // The plug-in could not make room: read past the stored elements, keep an empty block.
-    SkipBlock(in, header);
+    // The plug-in could not make room: read past the stored elements, keep an empty
+    // block (emptied first, so a damaged rest of the file cannot leave it claiming
+    // elements it does not have).
+    const BK_SaveData stored = header;
     header.size = 0;
+    SkipBlock(in, stored);
     return;
   }
+  // The plug-in leaves the new array's content to us. Empty every element before the
+  // first read: when the data ends halfway, freeing the block must not meet elements
+  // that were never filled.
   BK_SaveData* elements = static_cast<BK_SaveData*>(header.data);
+  std::fill(elements, elements + header.size, BK_SaveData{});
   for (int32_t i = 0; i < header.size; ++i) {
     BK_SaveData element = ReadRecord(in);
     if (element.size > 0) in.Require(static_cast<uint64_t>(element.size));
     blocks.AllocElement(element);
-    if (element.size > 0 && element.data != nullptr) {
+    if (element.size > 0 && element.data == nullptr) {
+      // No room for the payload: read past it and keep the element empty.
+      in.Skip(static_cast<size_t>(element.size));
+      element.size = 0;
+    } else if (element.size > 0) {
       const std::string payload = in.ReadBytes(static_cast<size_t>(element.size));
       std::copy(payload.begin(), payload.end(), static_cast<char*>(element.data));
     }
@@ -171,6 +192,9 @@ void WritePluginList(CArchiveWriter& out, const CPginList& list) {
 void ReadPluginList(CArchiveReader& in, CPginList& list, IPluginTable* table) {
   list.RemoveAll();
   const uint32_t count = in.ReadCount();
+  // Position, name length, enabled and the header: a count the data cannot hold fails
+  // at once.
+  in.Require(static_cast<uint64_t>(count) * (4 + 1 + 4 + kRecordBytes));
   for (uint32_t i = 0; i < count; ++i) {
     CPginUser selection;
     in.ReadInt32();  // the stored position is only a hint; the table decides

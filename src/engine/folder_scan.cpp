@@ -1,0 +1,245 @@
+#include "engine/folder_scan.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dir_reader.h"
+
+namespace ostrivane {
+namespace {
+
+void ReportText(IProgress& progress, const char* status, const char* folder, const char* file) {
+  CProgressInfo info;
+  info.status = status;
+  info.folder = folder;
+  info.file = file;
+  progress.Report(info);
+}
+
+const char* FolderText(const std::string& rel) { return rel.empty() ? "./" : rel.c_str(); }
+
+// The folder could not be read in full: it reads as what was read, and nothing may be
+// deleted against it, nor may it go as a whole.
+void MarkUnreadable(CFolder& rec) {
+  rec.m_bUnreadable = 1;
+  rec.m_bComplete = 0;
+}
+
+// Whether the rules admit a listed entry of rec. Only regular files, links and
+// folders are ours.
+bool Admitted(const CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
+  switch (entry.kind) {
+    case EEntryKind::kFolder:
+      return AdmitSubFolder(run, rec.m_strRel, entry.name, root);
+    case EEntryKind::kFile:
+    case EEntryKind::kLink:
+      return AdmitFile(run, rec.m_strRel, entry.name, root);
+    case EEntryKind::kOther:
+      break;
+  }
+  return false;
+}
+
+// Files the buffered entries into rec's lists in key order, each list sized once.
+void FileEntries(CFolder& rec, CScanBuffer& buffer) {
+  std::vector<uint32_t>& order = buffer.m_order;
+  order.resize(buffer.m_nUsed);
+  int folders = 0;
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+    folders += buffer.m_entries[i].kind == EEntryKind::kFolder ? 1 : 0;
+  }
+  const int files = static_cast<int>(order.size()) - folders;
+  std::sort(order.begin(), order.end(), [&buffer](uint32_t a, uint32_t b) {
+    return buffer.m_entries[a].name < buffer.m_entries[b].name;  // byte order, as the tables
+  });
+  if (files) rec.m_subFiles.SetGrowBy(files);
+  if (folders) rec.m_subFolders.SetGrowBy(folders);
+  for (const uint32_t i : order) {
+    const CDirEntry& entry = buffer.m_entries[i];
+    if (entry.kind == EEntryKind::kFolder) {
+      rec.AddFolder(entry.name, CFileInfo::FromEntry(entry));
+    } else {
+      rec.AddFile(entry.name, CFileInfo::FromEntry(entry));
+    }
+  }
+  rec.m_subFiles.SetGrowBy(CFolder::kGrowStep);
+  rec.m_subFolders.SetGrowBy(CFolder::kGrowStep);
+  buffer.m_nUsed = 0;
+}
+
+// Lists the folder into the buffer; false when the run flag was found cleared.
+bool ListEntries(CItemRun& run, CFolder& rec, CDirReader& reader, bool report, bool root) {
+  CScanBuffer& buffer = run.m_scanBuffer;
+  buffer.m_nUsed = 0;
+  for (;;) {
+    if (buffer.m_nUsed == buffer.m_entries.size()) buffer.m_entries.emplace_back();
+    CDirEntry& entry = buffer.m_entries[buffer.m_nUsed];
+    if (!reader.Next(entry)) return true;
+    if (run.StopRequested()) return false;
+    if (!Admitted(run, rec, entry, root)) {
+      rec.m_bComplete = 0;  // still on disk, so the folder cannot go as a whole
+      continue;
+    }
+    if (report) ReportText(run.m_progress, nullptr, nullptr, entry.name.c_str());
+    ++buffer.m_nUsed;
+  }
+}
+
+void PropagateFrom(CFolder& folder, int32_t incoming, bool root, bool subFolders) {
+  const int32_t value = CompleteState(folder, incoming, root, subFolders);
+  for (int i = 0; i < folder.m_subFolders.GetCount(); ++i) {
+    PropagateFrom(folder.m_subFolders.GetAt(i), value, false, subFolders);
+  }
+}
+
+// The counterpart of the source sub-folder sub among counterpart's sub-folders; a
+// placeholder is added when source-only deletion is on.
+CFolder* PairSubFolder(const CItemRun& run, CFolder& counterpart, CFolder& sub, const std::string& rel) {
+  const int pos = FindOrAddFolder(counterpart, &sub, sub.m_strName,
+                                  JoinName(counterpart.m_strPath, sub.m_strName), rel, sub.m_info,
+                                  kFindFolder, 1, run.Prm().m_bDelSrc != 0);
+  return pos < 0 ? nullptr : &counterpart.m_subFolders.GetAt(pos);
+}
+
+}  // namespace
+
+std::string JoinName(std::string_view path, std::string_view name) {
+  std::string joined;
+  joined.reserve(path.size() + name.size() + 1);
+  joined.append(path);
+  if (!path.empty() && path.back() != '/') joined += '/';
+  joined.append(name);
+  return joined;
+}
+
+bool AdmitSubFolder(const CItemRun& run, std::string_view rel, std::string_view name, bool root) {
+  const CCopyPrm& prm = run.Prm();
+  const CItemMasks& masks = run.m_masks;
+  // Below the root, with everything but the copied folders ignored and their sub-folders
+  // taken whole, only the ignore folder masks decide.
+  if (!root && prm.m_bOthersIgnore && prm.m_bSubOfCopied) {
+    return masks.m_mskIgnore.Match(rel, name, kFolderMasks, 0, false) == 0;
+  }
+  const int onTheWay = masks.MatchCopy(rel, name, kFolderMasks, 0, true);
+  // With every copy folder mask rooted, the other first-level folders matter only to
+  // one-side deletion.
+  if (root && masks.m_mskCopy.AllRooted() && onTheWay == 0 && !prm.m_bDelDst && !prm.m_bDelSrc) {
+    return false;
+  }
+  if (!prm.m_bSubFolders && onTheWay == 0) return false;
+  return masks.IsExcluded(rel, name, kFolderMasks) == 0;
+}
+
+bool AdmitFile(const CItemRun& run, std::string_view rel, std::string_view name, bool root) {
+  const CCopyPrm& prm = run.Prm();
+  if (root && prm.m_bSkipTopFiles) return false;
+  if (!root && prm.m_bSubFolders && prm.m_bFoldersOnly) return false;
+  return run.m_masks.IsExcluded(rel, name, kFileMasks) == 0;
+}
+
+int32_t ScanState(const CItemMasks& masks, std::string_view rel) {
+  int32_t state = masks.m_mskCopy.m_folders.IsEmpty() ? CFolder::kStateAll : CFolder::kStateOther;
+  if (masks.MatchCopy(rel, "", kFolderMasks, 0, false)) state = CFolder::kStateCopyMask;
+  if (masks.MatchNoCopy(rel, "", kFolderMasks)) state = CFolder::kStateNoCopy;
+  return state;
+}
+
+int32_t CompleteState(CFolder& folder, int32_t incoming, bool root, bool subFolders) {
+  int32_t value = incoming;
+  if (root) {
+    folder.m_nState = CFolder::kStateAll;
+    value = 0;
+  } else if (value != 0) {
+    folder.m_nState = value;
+  } else if (subFolders && folder.m_nState == CFolder::kStateCopyMask) {
+    value = CFolder::kStateAll;  // everything below a selected folder is selected
+  }
+  return folder.m_nState == CFolder::kStateNoCopy ? CFolder::kStateOther : value;
+}
+
+void PropagateStates(CFolder& root, bool subFolders) { PropagateFrom(root, 0, true, subFolders); }
+
+int ScanFolder(CItemRun& run, CFolder& rec, const std::string& path, const std::string& rel,
+               const std::string& name, bool report, bool root) {
+  rec.ResetLists();
+  rec.SetNames(path, rel, name);
+  rec.m_nState = ScanState(run.m_masks, rel);
+  if (report) ReportText(run.m_progress, nullptr, FolderText(rel), nullptr);
+
+  CDirReader reader;
+  int error = 0;
+  if (!reader.Open(path, run.m_clock, kListTotalMs, kListStepMs, &error)) {
+    // Read as empty, without a message. A folder that is not there holds nothing for
+    // sure; anything else (no permission, a link or file in its place, a stale network
+    // mount) hides what it holds.
+    if (error != ENOENT) MarkUnreadable(rec);
+    return 1;
+  }
+  const bool listed = ListEntries(run, rec, reader, report, root);
+  FileEntries(rec, run.m_scanBuffer);  // also what was read before a stop
+  if (!listed) return 0;
+  if (reader.Failed()) MarkUnreadable(rec);
+  return 1;
+}
+
+int FindOrAddFolder(CFolder& other, CFolder* self, std::string_view name, std::string_view path,
+                    std::string_view rel, const CFileInfo& info, EFindKind kind, int32_t value,
+                    bool add) {
+  if (kind == kFindFile) {
+    int pos = other.m_subFiles.Find(name);
+    if (pos >= 0) {
+      other.m_subFiles.GetAt(pos).m_bGone = 0;
+      return pos;
+    }
+    if (!add) return -1;
+    pos = other.AddFile(name, info);
+    other.m_subFiles.GetAt(pos).m_bGone = value;
+    return pos;
+  }
+  int pos = other.m_subFolders.Find(name);
+  if (pos >= 0) {
+    other.m_subFolders.GetAt(pos).m_bPlaceholder = 0;
+    if (self) self->m_bPeerPlaceholder = 0;
+  } else if (add) {
+    pos = other.AddFolder(name, info);
+    CFolder& added = other.m_subFolders.GetAt(pos);
+    added.SetNames(path, rel, name);
+    added.m_bPlaceholder = value;
+    if (self) self->m_bPeerPlaceholder = value;
+  }
+  if (pos < 0) {
+    if (self) self->m_bUnmatched = 1;
+    return -1;
+  }
+  other.m_subFolders.GetAt(pos).m_bUnmatched = 0;
+  if (self) self->m_bUnmatched = 0;
+  return pos;
+}
+
+int ScanTree(CItemRun& run, CFolder& src, CFolder* counterpart, const std::string& path,
+             const std::string& rel, const std::string& name, IFolderVisitor* visitor, bool root,
+             int32_t incoming) {
+  const bool compare = visitor != nullptr;
+  if (!compare) ReportText(run.m_progress, kReadingStatus, nullptr, nullptr);
+  if (!ScanFolder(run, src, path, rel, name, !compare, root)) return 0;
+  int32_t value = 0;
+  if (compare) {
+    value = CompleteState(src, incoming, root, run.Prm().m_bSubFolders != 0);
+    if (!visitor->OnFolder(src, counterpart, root)) return 0;
+  }
+  for (int i = 0; i < src.m_subFolders.GetCount(); ++i) {
+    if (run.StopRequested()) return 0;
+    CFolder& sub = src.m_subFolders.GetAt(i);
+    const std::string subName = sub.m_strName;
+    const std::string subRel = JoinName(rel, subName);
+    CFolder* subCounterpart = compare && counterpart ? PairSubFolder(run, *counterpart, sub, subRel) : nullptr;
+    if (!ScanTree(run, sub, subCounterpart, JoinName(path, subName), subRel, subName, visitor, false, value)) {
+      return 0;
+    }
+  }
+  if (compare && !visitor->OnSubFoldersDone(src, counterpart, root)) return 0;
+  return 1;
+}
+
+}  // namespace ostrivane

@@ -1,0 +1,662 @@
+#include "platform/file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "core/str_format.h"
+#include "core/text.h"
+#include "core/try_err.h"
+#include "platform/dir_reader.h"
+#include "platform/local_time.h"
+#include "platform/split_path.h"
+#include "platform/system_error.h"
+
+extern char** environ;
+
+namespace ostrivane {
+namespace {
+
+constexpr size_t kMaxExtensionBytes = 32;
+
+bool IsWithin(std::string_view prefix, std::string_view root) {
+  if (root.empty()) return false;
+  if (prefix == "/" || prefix == root) return true;
+  return root.size() > prefix.size() && root.compare(0, prefix.size(), prefix) == 0 &&
+         root[prefix.size()] == '/';
+}
+
+// One component of CreateFolderPath: 0 when it is (now) a folder, else the errno.
+int MakeFolderStep(const std::string& prefix, bool trusted) {
+  struct stat st{};
+  const int found = trusted ? ::stat(prefix.c_str(), &st) : ::lstat(prefix.c_str(), &st);
+  if (found == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  if (::mkdir(prefix.c_str(), 0777) == 0) return 0;
+  const int saved = errno;
+  // Someone else may have made it in the meantime.
+  if (saved == EEXIST && ::lstat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return saved;
+}
+
+int RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top);
+
+// Empties the folder open as fd, entry by entry.
+int RemoveEntriesOf(int fd, dev_t device) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const int saved = errno;
+    ::close(fd);
+    return saved;
+  }
+  int result = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      result = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    result = RemoveEntryAt(::dirfd(dir), entry->d_name, device, false);
+    if (result != 0) break;
+  }
+  ::closedir(dir);
+  return result;
+}
+
+int RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top) {
+  struct stat st{};
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+  // A mount point below the tree belongs to another file system: never empty it.
+  if (!top && st.st_dev != device) return EBUSY;
+  ::fchmodat(dirFd, name, (st.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW);
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int emptied = RemoveEntriesOf(fd, st.st_dev);
+  if (emptied != 0) return emptied;
+  return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+void ReapInBackground(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::exception&) {
+    // No thread to spare: the child stays a zombie until the program ends.
+  }
+}
+
+}  // namespace
+
+bool IsLastingError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case EEXIST:
+    case EXDEV:
+    case EINVAL:
+    case EROFS:
+    case ENXIO:
+    case ENODEV:
+    case EOVERFLOW:
+      return true;
+    default:
+      // ENOTEMPTY included: a network file system keeps a deleted but still open file
+      // as a hidden entry for a moment, so a folder may well be empty on the next try.
+      return false;
+  }
+}
+
+bool ParentIsFolder(const std::string& path) {
+  CSplitPath split;
+  if (split.Split(path).empty()) return false;
+  struct stat st{};
+  return ::stat(split.m_strParent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FileFailureDescription(int error) {
+  char buffer[256];
+  const char* message = strerror_r(error, buffer, sizeof buffer);
+  return FailureDescription(CFileFailure(message ? message : ""));
+}
+
+int PathKind(const std::string& path) {
+  struct stat st{};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? 2 : 1;
+}
+
+int CreateFolderPath(const std::string& path, std::string_view trustedRoot, int* error) {
+  const std::string full = FullPathName(path);
+  const std::string root = trustedRoot.empty() ? std::string() : FullPathName(trustedRoot);
+  int failure = full.empty() ? ENOENT : 0;
+  // Every "/" after the root one ends a component that must be a folder.
+  for (size_t pos = FindChar(full, '/', 1); failure == 0; pos = FindChar(full, '/', pos + 1)) {
+    const std::string prefix = pos == std::string::npos ? full : full.substr(0, pos);
+    if (!prefix.empty()) failure = MakeFolderStep(prefix, IsWithin(prefix, root));
+    if (pos == std::string::npos) break;
+  }
+  if (failure == 0) return 1;
+  if (error) *error = failure;
+  return 0;
+}
+
+int DeleteRetry(const std::string& path, IClock& clock, int* error) {
+  const int failure = RetryFor(clock, kRetryStepMs, kRetryLimitMs,
+                               [&] { return ::unlink(path.c_str()) == 0 ? 0 : errno; });
+  if (failure == 0) return 1;
+  if (error) *error = failure;
+  return 0;
+}
+
+int RemoveFolderRetry(const std::string& path, IClock& clock, int* error) {
+  const int failure = RetryFor(clock, kRetryStepMs, kRetryLimitMs,
+                               [&] { return ::rmdir(path.c_str()) == 0 ? 0 : errno; });
+  if (failure == 0) return 1;
+  if (error) *error = failure;
+  return 0;
+}
+
+int DeletePathEntry(const std::string& path, std::string& error, IClock& clock) {
+  error.clear();
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) {
+    error = FileFailureDescription(errno);
+    return 0;
+  }
+  const bool folder = S_ISDIR(st.st_mode);
+  const mode_t old = st.st_mode & 07777;
+  const mode_t wanted = old | (folder ? S_IRWXU : S_IWUSR);
+  // A link's own bits mean nothing and its target is not ours to change. A failed change
+  // is not fatal: the parent folder's permissions decide the deletion.
+  const bool changed = !S_ISLNK(st.st_mode) && wanted != old &&
+                       ::fchmodat(AT_FDCWD, path.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
+  int failure = 0;
+  const int done = folder ? RemoveFolderRetry(path, clock, &failure) : DeleteRetry(path, clock, &failure);
+  if (done) return 1;
+  if (changed) ::fchmodat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
+  error = SystemErrorText(failure);
+  return 0;
+}
+
+int RenameNoReplace(const std::string& existing, const std::string& newPath) {
+  if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  const int refused = errno;
+  if (refused != EINVAL && refused != ENOSYS && refused != ENOTSUP) return refused;
+  // The file system does not know the flag: look first, then rename.
+  struct stat st{};
+  if (::lstat(newPath.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::rename(existing.c_str(), newPath.c_str()) == 0 ? 0 : errno;
+}
+
+int MoveRetry(const std::string& existing, const std::string& newPath, std::string& error,
+              IClock& clock) {
+  error.clear();
+  const int failure = RetryFor(clock, kRetryStepMs, kRetryLimitMs,
+                               [&] { return RenameNoReplace(existing, newPath); });
+  if (failure == 0) return 1;
+  error = SystemErrorText(failure);
+  errno = failure;
+  return 0;
+}
+
+int RemoveTreeSilently(const std::string& path, int* error) {
+  const int failure = RemoveEntryAt(AT_FDCWD, path.c_str(), 0, true);
+  if (failure == 0) return 1;
+  if (error) *error = failure;
+  return 0;
+}
+
+CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_fd = other.Release();
+  }
+  return *this;
+}
+
+int CFileHandle::Release() {
+  const int fd = m_fd;
+  m_fd = -1;
+  return fd;
+}
+
+int CFileHandle::Close() {
+  if (m_fd < 0) return 0;
+  const int result = ::close(m_fd);
+  m_fd = -1;
+  // After EINTR the descriptor is gone on Linux; only a real failure counts.
+  return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+int OpenRetry(CFileHandle& file, const std::string& path, EOpenMode mode, uint32_t timeoutMs,
+              IClock& clock, int* failure) {
+  file.Close();
+  if (!ParentIsFolder(path)) return -1;
+  if (mode == EOpenMode::kRead && PathKind(path) != 1) return -2;
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  switch (mode) {
+    case EOpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case EOpenMode::kWrite:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case EOpenMode::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+  }
+  int fd = -1;
+  const int error = RetryFor(clock, kOpenStepMs, timeoutMs, [&] {
+    fd = ::open(path.c_str(), flags, 0666);
+    return fd >= 0 ? 0 : errno;
+  });
+  if (error == ENOENT) return mode == EOpenMode::kRead ? -2 : -1;
+  if (error != 0) {
+    if (failure) *failure = error;
+    return -3;
+  }
+  // Non-blocking only so that a FIFO cannot hang the open; reads and writes block.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file = CFileHandle(fd);
+  return 0;
+}
+
+bool CCopyBuffers::Allocate(size_t size, IMessageHost* host) {
+  m_pWork.reset();
+  m_nWork = 0;
+  m_pWork.reset(new (std::nothrow) char[size]);
+  if (!m_pWork) {
+    if (host) host->ShowMessage("memory alloc error", EMsgIcon::kNone, EMsgButtons::kOk);
+    return false;
+  }
+  m_nWork = size;
+  return true;
+}
+
+bool CCopyBuffers::AllocateVerify(size_t size, IMessageHost* host) {
+  m_pVerify.reset();
+  m_nVerify = 0;
+  m_pVerify.reset(new (std::nothrow) char[size]);
+  if (!m_pVerify) {
+    if (host) host->ShowMessage("memory alloc error", EMsgIcon::kNone, EMsgButtons::kOk);
+    return false;
+  }
+  m_nVerify = size;
+  return true;
+}
+
+void CCopyBuffers::Release() {
+  m_pWork.reset();
+  m_nWork = 0;
+  m_pVerify.reset();
+  m_nVerify = 0;
+}
+
+std::string BackupName(const std::string& folder, const std::string& name) {
+  std::string candidate;
+  for (int n = 0; n <= 999; ++n) {
+    candidate = StrPrintf("%s/B%d#@_%s", folder.c_str(), n, name.c_str());
+    if (PathKind(candidate) == 0) break;
+  }
+  return candidate;
+}
+
+bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std::string& result) {
+  const size_t mark = pattern.find("%d");
+  for (int n = 0; n < 9999999; ++n) {
+    std::string name(pattern);
+    if (mark != std::string_view::npos) name.replace(mark, 2, std::to_string(n));
+    result = folder + "/" + name;
+    if (PathKind(result) == 0) return true;
+    if (mark == std::string_view::npos) break;
+  }
+  return false;
+}
+
+std::string NumberedName(std::string_view name, int number, const char* before, const char* after,
+                         size_t maxBytes) {
+  const size_t dot = name.rfind('.');
+  const bool hasExt = dot != std::string_view::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes;
+  const std::string ext(hasExt ? name.substr(dot) : std::string_view());
+  std::string stem(name.substr(0, name.size() - ext.size()));
+  const std::string suffix = before + std::to_string(number) + after;
+  const size_t fixed = suffix.size() + ext.size();
+  CutToBytes(stem, maxBytes > fixed ? maxBytes - fixed : 0);
+  return stem + suffix + ext;
+}
+
+int IsFolderEmpty(const std::string& folder, IClock& clock) {
+  CDirReader reader;
+  if (!reader.Open(folder, clock, kListTotalMs, kListStepMs)) return 1;
+  CDirEntry entry;
+  return reader.Next(entry) ? 0 : 1;
+}
+
+int RunCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own session (a stop key in our terminal does not reach it), every signal
+  // unblocked and the ones we may ignore back to their defaults.
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  const int result = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) {
+    errno = result;
+    return 0;
+  }
+  ReapInBackground(pid);
+  return 1;
+}
+
+int ShellOpen(const std::string& path) { return RunCommandLine("xdg-open", {path}); }
+
+// The single-file building blocks: the guarded open of a copy's destination, the data
+// copy with the source's times and permission bits, and the read-back verification.
+
+namespace {
+
+// The file system will not do this (not the owner, no such feature): the copy stands.
+bool IsRefusal(int error) {
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// The attribute code: bit 0 always, 2 read-only (the owner may not write), 4 hidden
+// (the name begins with "."); system and archive are never on.
+int32_t SourceAttributeCode(uint32_t mode, std::string_view name) {
+  int32_t code = 1;
+  if ((mode & S_IWUSR) == 0) code |= 2;
+  if (!name.empty() && name[0] == '.') code |= 4;
+  return code;
+}
+
+// Why an existing entry may not become a copy's destination.
+int RefusalOf(mode_t mode) {
+  if (S_ISLNK(mode)) return ELOOP;
+  if (S_ISDIR(mode)) return EISDIR;
+  return ENOTSUP;
+}
+
+std::string OpenFailureText(const std::string& path, int failure) {
+  return StrPrintf(kOpenFailedFormat, path.c_str()) + "\n" + FileFailureDescription(failure);
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// copy_file_range cannot serve these files (another file system on an old kernel, a file
+// system without the call): the work buffer takes over.
+bool KernelCopyUnavailable(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         error == EBADF || error == EPERM;
+}
+
+// Moves everything from in (at its offset) to out in blocks of the work buffer's size;
+// 0 or the errno.
+int CopyContents(int in, int out, CCopyBuffers& buffers) {
+  const size_t block = buffers.WorkSize();
+  bool kernel = true;
+  for (;;) {
+    if (kernel) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, block, 0);
+      if (n > 0) continue;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
+      // 0 is the end, or a file whose size the kernel does not know (proc, sysfs): a
+      // read tells which.
+      kernel = false;
+      continue;
+    }
+    const ssize_t got = ::read(in, buffers.Work(), block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    const int written = WriteAll(out, buffers.Work(), static_cast<size_t>(got));
+    if (written != 0) return written;
+  }
+}
+
+// A given file time as a timespec; the source's own time when they agree at 100 ns, so
+// that its nanoseconds survive.
+timespec TimeToSet(uint64_t fileTime, const timespec& own) {
+  if (fileTime == 0) return timespec{0, UTIME_OMIT};
+  if (fileTime == FileTimeFromUnix(own.tv_sec, own.tv_nsec)) return own;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  UnixFromFileTime(fileTime, seconds, nanoseconds);
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+}
+
+// Owner (as root) and permission bits of the source; 0 or an errno that is not a refusal.
+int ApplyOwnerAndMode(int out, const struct stat& source) {
+  if (::geteuid() == 0 && ::fchown(out, source.st_uid, source.st_gid) != 0 && !IsRefusal(errno)) {
+    return errno;
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(out, source.st_mode & 07777) != 0 && !IsRefusal(errno)) return errno;
+  return 0;
+}
+
+int ApplyTimes(int out, const CCopyTimes& times, const struct stat& source) {
+  if (times.m_ftWrite == 0) return 0;
+  const timespec both[2] = {TimeToSet(times.m_ftAccess, source.st_atim),
+                            TimeToSet(times.m_ftWrite, source.st_mtim)};
+  if (::futimens(out, both) != 0 && !IsRefusal(errno)) return errno;
+  return 0;
+}
+
+void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
+  CSplitPath split;
+  split.Split(path);
+  status.m_nSize = static_cast<uint64_t>(st.st_size);
+  status.m_nMode = st.st_mode & 07777;
+  status.m_nAttr = SourceAttributeCode(st.st_mode, split.m_strLast);
+  status.m_ftWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  status.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  status.m_nUid = st.st_uid;
+  status.m_nGid = st.st_gid;
+}
+
+// Opens the source of a copy; 0, or the errno with error set (empty when the source or
+// its folder is not there).
+int OpenSource(CFileHandle& in, const std::string& source, struct stat& st, std::string& error,
+               IClock& clock) {
+  int failure = 0;
+  const int opened = OpenRetry(in, source, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, &failure);
+  if (opened != 0 && opened != -3) return ENOENT;
+  if (opened == 0 && ::fstat(in.Fd(), &st) != 0) failure = errno;
+  if (opened == 0 && failure == 0 && !S_ISREG(st.st_mode)) failure = RefusalOf(st.st_mode);
+  if (failure != 0) error = OpenFailureText(source, failure);
+  return failure;
+}
+
+// Everything after the destination was opened; 0, or the errno with error set.
+int FillDestination(int in, CFileHandle& out, const std::string& destination, const struct stat& st,
+                    const CCopyTimes& times, std::string& error, CCopyBuffers& buffers) {
+  int failure = CopyContents(in, out.Fd(), buffers);
+  if (failure == 0) failure = ApplyOwnerAndMode(out.Fd(), st);
+  if (failure != 0) {
+    error = FileFailureDescription(failure);
+    return failure;
+  }
+  // Times last: nothing after this may touch the file's contents.
+  failure = ApplyTimes(out.Fd(), times, st);
+  if (failure != 0) {
+    error = StrPrintf("ﾀｲﾑｽﾀﾝﾌﾟを設定出来ない\n%s", destination.c_str()) + "\n" +
+            FileFailureDescription(failure);
+    return failure;
+  }
+  // A network file system may report a failed write only at the close.
+  failure = out.Close();
+  if (failure != 0) error = FileFailureDescription(failure);
+  return failure;
+}
+
+size_t ReadFull(int fd, char* buffer, size_t size) {  // throw CFileFailure
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw CFileFailure(FileFailureDescription(errno));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock) {  // throw CTryErr
+  int failure = 0;
+  const int opened = OpenRetry(file, path, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, &failure);
+  if (opened == 0) return;
+  CTryErr err(StrPrintf(kOpenFailedFormat, path.c_str()), opened == -3 ? 1 : 0);
+  // The catcher appends the system's error text of errno.
+  if (opened == -3) errno = failure;
+  throw err;
+}
+
+}  // namespace
+
+int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
+                        uint32_t timeoutMs, IClock& clock, int* failure) {
+  file.Close();
+  if (!ParentIsFolder(path)) return -1;
+  auto refuse = [failure](int error) {
+    if (failure) *failure = error;
+    return -3;
+  };
+  // A FIFO or a device is never opened: the open alone may block or act on a device.
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
+  int fd = -1;
+  const int error = RetryFor(clock, kOpenStepMs, timeoutMs, [&] {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    return fd >= 0 ? 0 : errno;
+  });
+  if (error == ENOENT) return -1;
+  if (error != 0) return refuse(error);
+  CFileHandle opened(fd);
+  // The entry may have changed since the lstat: judge what was really opened.
+  if (::fstat(fd, &st) != 0) return refuse(errno);
+  if (!S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
+  if (st.st_dev == source.m_dev && st.st_ino == source.m_ino) return refuse(EBUSY);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (::ftruncate(fd, 0) != 0) return refuse(errno);
+  file = std::move(opened);
+  return 0;
+}
+
+int CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
+                 const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock) {
+  error.clear();
+  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
+  if (failure != 0) error = FileFailureDescription(failure);
+  CFileHandle in;
+  struct stat st{};
+  if (failure == 0) failure = OpenSource(in, source, st, error, clock);
+  if (failure != 0) {
+    errno = failure;
+    return 0;
+  }
+  FillStatus(status, st, source);
+
+  CFileHandle out;
+  const int opened = OpenCopyDestination(out, destination, CFileIdentity{st.st_dev, st.st_ino},
+                                         kCopyOpenTimeoutMs, clock, &failure);
+  if (opened == -3) error = OpenFailureText(destination, failure);
+  if (opened != 0) {
+    errno = opened == -3 ? failure : ENOENT;
+    return 0;
+  }
+  failure = FillDestination(in.Fd(), out, destination, st, times, error, buffers);
+  if (failure == 0) return 1;
+  // Never leave a partial file under the destination's name.
+  out.Close();
+  std::string deleteError;
+  if (!DeletePathEntry(destination, deleteError, clock) && error.empty()) error = deleteError;
+  errno = failure;
+  return 0;
+}
+
+int VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers,
+               IClock& clock) {
+  CFileHandle m;
+  CFileHandle n;
+  OpenForVerify(m, source, clock);
+  OpenForVerify(n, destination, clock);
+  const size_t block = std::min(buffers.WorkSize(), buffers.VerifySize());
+  if (block == 0) throw CFileFailure(FileFailureDescription(ENOMEM));
+  const char* sizeFormat = "ｺﾋﾟｰ元ｻｲｽﾞとｺﾋﾟｰ先ｻｲｽﾞに相違があります\nｺﾋﾟｰは失敗している可能性があります\n%s";
+  for (;;) {
+    const size_t got = ReadFull(m.Fd(), buffers.Work(), block);
+    if (got == 0) {
+      // A destination longer than its source is no copy of it either.
+      if (ReadFull(n.Fd(), buffers.Verify(), 1) != 0) throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);
+      return 1;
+    }
+    if (ReadFull(n.Fd(), buffers.Verify(), got) < got) {
+      throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);
+    }
+    if (std::memcmp(buffers.Work(), buffers.Verify(), got) != 0) {
+      throw CTryErr(StrPrintf("ｺﾋﾟｰ元とｺﾋﾟｰ先のﾌｧｲﾙ内容に相違があります\n"
+                              "ｺﾋﾟｰは失敗している可能性があります\n%s",
+                              source.c_str()),
+                    0);
+    }
+  }
+}
+
+}  // namespace ostrivane

@@ -1,0 +1,94 @@
+#include "platform/shell_move.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/local_time.h"
+#include "platform/split_path.h"
+
+namespace ostrivane {
+namespace {
+
+constexpr int kMaxNumber = 9999;
+constexpr size_t kNameBytes = 255;
+constexpr size_t kAcrossBufferBytes = 1048576;
+
+int Fail(int* error, int failure) {
+  if (error) *error = failure;
+  errno = failure;
+  return 0;
+}
+
+// A link moves as a new link with the same text; 0, EEXIST when target got taken, or
+// the errno.
+int MoveLinkAcross(const std::string& from, const std::string& target, const struct stat& st) {
+  std::vector<char> text(static_cast<size_t>(st.st_size) + 1);
+  const ssize_t length = ::readlink(from.c_str(), text.data(), text.size());
+  if (length < 0) return errno;
+  if (static_cast<size_t>(length) >= text.size()) return EAGAIN;  // changed under us
+  text[static_cast<size_t>(length)] = '\0';
+  if (::symlink(text.data(), target.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) == 0) return 0;
+  const int failure = errno;
+  ::unlink(target.c_str());
+  return failure;
+}
+
+// Copy, then delete the original; when the original cannot go, the copy goes again so
+// the file is not doubled. 0 or the errno.
+int MoveFileAcross(const std::string& from, const std::string& target, const struct stat& st,
+                   IClock& clock) {
+  CCopyBuffers buffers;
+  if (!buffers.Allocate(kAcrossBufferBytes, nullptr)) return ENOMEM;
+  CCopyTimes times;
+  times.m_ftWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  times.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  CSourceStatus status;
+  std::string text;
+  if (!CopyFileData(from, target, status, times, text, buffers, clock)) return errno != 0 ? errno : EIO;
+  int failure = 0;
+  if (DeleteRetry(from, clock, &failure)) return 0;
+  ::unlink(target.c_str());
+  return failure;
+}
+
+int MoveAcross(const std::string& from, const std::string& target, const struct stat& st,
+               IClock& clock) {
+  if (S_ISLNK(st.st_mode)) return MoveLinkAcross(from, target, st);
+  if (S_ISREG(st.st_mode)) return MoveFileAcross(from, target, st, clock);
+  return EXDEV;
+}
+
+}  // namespace
+
+int ShellMove(const std::string& existing, const std::string& newPath, IClock& clock, int* error,
+              std::string* movedTo) {
+  const std::string from = FullPathName(existing);
+  struct stat st{};
+  if (from.empty() || ::lstat(from.c_str(), &st) != 0) return Fail(error, from.empty() ? ENOENT : errno);
+  CSplitPath split;
+  if (split.Split(newPath).empty() || split.m_strLast.empty()) return Fail(error, EINVAL);
+  const std::string folder = split.m_strParent;
+  int failure = 0;
+  if (!CreateFolderPath(folder, folder, &failure)) return Fail(error, failure);
+
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  for (int number = 1; number <= kMaxNumber; ++number) {
+    const std::string target =
+        number == 1 ? split.m_strFull : prefix + NumberedName(split.m_strLast, number, " (", ")", kNameBytes);
+    if (PathKind(target) != 0) continue;
+    failure = RenameNoReplace(from, target);
+    if (failure == EXDEV) failure = MoveAcross(from, target, st, clock);
+    if (failure == EEXIST) continue;  // taken in the meantime
+    if (failure != 0) return Fail(error, failure);
+    if (movedTo) *movedTo = target;
+    return 1;
+  }
+  return Fail(error, EEXIST);
+}
+
+}  // namespace ostrivane

@@ -1,0 +1,229 @@
+#include "platform/trash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "core/str_format.h"
+#include "platform/file_ops.h"
+#include "platform/local_time.h"
+#include "platform/process_paths.h"
+#include "platform/split_path.h"
+
+namespace ostrivane {
+namespace {
+
+// Room for a files/ name: its info/ name adds ".trashinfo" and must stay within 255 bytes.
+constexpr size_t kTrashNameBytes = 255 - 10;
+constexpr int kMaxTrashNumber = 9999;
+
+int Fail(int* error, int failure) {
+  if (error) *error = failure;
+  errno = failure;
+  return 0;
+}
+
+std::string ParentOf(const std::string& full) {
+  const size_t slash = full.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : full.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// A folder only we may use: made with 0700 when missing; an existing one must be a
+// folder (reached through a link only where followLink allows it). 0 or the errno.
+int EnsurePrivateFolder(const std::string& path, bool followLink) {
+  if (::mkdir(path.c_str(), 0700) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  struct stat st{};
+  const int found = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (found != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// The device of path, or of its nearest existing ancestor.
+bool DeviceOfNearest(std::string path, dev_t& device) {
+  for (;;) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+      device = st.st_dev;
+      return true;
+    }
+    if (errno != ENOENT || path == "/") return false;
+    path = ParentOf(path);
+  }
+}
+
+// The highest folder above (and including) folder on the same file system.
+std::string TopdirOf(const std::string& folder, dev_t device) {
+  std::string current = folder;
+  while (current != "/") {
+    const std::string up = ParentOf(current);
+    struct stat st{};
+    if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+    current = up;
+  }
+  return current;
+}
+
+std::string DeletionDate(IClock& clock) {
+  CLocalTime now;
+  if (!UnixToLocal(clock.Now(), now)) return std::string();
+  return StrPrintf("%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                   now.minute, now.second);
+}
+
+// The Path value: absolute for the home trash, else relative to the top folder as the
+// file system sees the entry (its folder with links resolved).
+bool PathValue(const std::string& full, const CTrashPlace& place, std::string& value) {
+  if (place.m_strTopdir.empty()) {
+    value = full;
+    return true;
+  }
+  char resolved[PATH_MAX];
+  if (!::realpath(ParentOf(full).c_str(), resolved)) return false;
+  CSplitPath split;
+  split.Split(full);
+  const std::string real = Join(resolved, split.m_strLast);
+  const std::string& top = place.m_strTopdir;
+  if (top == "/") {
+    value = real.substr(1);
+  } else if (real.compare(0, top.size() + 1, top + "/") == 0) {
+    value = real.substr(top.size() + 1);
+  } else {
+    value = real;
+  }
+  return true;
+}
+
+std::string TrashEntryName(const std::string& name, int number) {
+  if (number == 1 && name.size() <= kTrashNameBytes) return name;
+  return NumberedName(name, number, ".", "", kTrashNameBytes);
+}
+
+// Writes info/NAME.trashinfo exclusively: 0, EEXIST when the name is taken, or the errno.
+int WriteTrashInfo(const std::string& infoPath, const std::string& content) {
+  const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  size_t done = 0;
+  int failure = 0;
+  while (done < content.size() && failure == 0) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      failure = errno;
+    }
+  }
+  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure != 0) ::unlink(infoPath.c_str());
+  return failure;
+}
+
+}  // namespace
+
+std::string PercentEncodePath(std::string_view path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : path) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                      b == '-' || b == '_' || b == '.' || b == '~' || b == '/';
+    if (keep) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string HomeTrashFolder() {
+  const std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+  if (!dataHome.empty() && dataHome[0] == '/') return Join(FullPathName(dataHome), "Trash");
+  const std::string home = EnvironmentValue("HOME");
+  if (home.empty()) return std::string();
+  return FullPathName(home) + "/.local/share/Trash";
+}
+
+bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder, int* error) {
+  const std::string shared = Join(topdir, ".Trash");
+  struct stat st{};
+  // A shared trash counts only as a real folder with the sticky bit, so that nobody can
+  // take or remove another user's folder in it.
+  if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+    folder = Join(shared, std::to_string(uid));
+    if (EnsurePrivateFolder(folder, false) == 0) return true;
+  }
+  folder = Join(topdir, ".Trash-" + std::to_string(uid));
+  int failure = EnsurePrivateFolder(folder, false);
+  if (failure == 0 && (::lstat(folder.c_str(), &st) != 0 || st.st_uid != uid)) failure = EACCES;
+  if (failure == 0) return true;
+  folder.clear();
+  Fail(error, failure);
+  return false;
+}
+
+int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error) {
+  const std::string full = FullPathName(path);
+  CSplitPath split;
+  split.Split(full);
+  const std::string& name = split.m_strLast;
+  if (name.empty()) return Fail(error, EINVAL);
+  const std::string files = place.m_strFolder + "/files";
+  const std::string info = place.m_strFolder + "/info";
+  int failure = EnsurePrivateFolder(files, false);
+  if (failure == 0) failure = EnsurePrivateFolder(info, false);
+  std::string value;
+  if (failure == 0 && !PathValue(full, place, value)) failure = errno;
+  if (failure != 0) return Fail(error, failure);
+
+  const std::string content = "[Trash Info]\nPath=" + PercentEncodePath(value) +
+                              "\nDeletionDate=" + DeletionDate(clock) + "\n";
+  for (int number = 1; number <= kMaxTrashNumber; ++number) {
+    const std::string entry = TrashEntryName(name, number);
+    const std::string infoPath = info + "/" + entry + ".trashinfo";
+    failure = WriteTrashInfo(infoPath, content);
+    if (failure == EEXIST) continue;
+    if (failure != 0) return Fail(error, failure);
+    failure = RenameNoReplace(full, files + "/" + entry);
+    if (failure == 0) return 1;
+    ::unlink(infoPath.c_str());
+    // A leftover entry without its .trashinfo holds the name: take the next one.
+    if (failure != EEXIST) return Fail(error, failure);
+  }
+  return Fail(error, EEXIST);
+}
+
+int SendToRecycleBin(const std::string& path, IClock& clock, int* error) {
+  const std::string full = FullPathName(path);
+  struct stat st{};
+  if (full.empty() || ::lstat(full.c_str(), &st) != 0) return Fail(error, full.empty() ? ENOENT : errno);
+  CTrashPlace place;
+  const std::string home = HomeTrashFolder();
+  dev_t homeDevice = 0;
+  if (!home.empty() && DeviceOfNearest(home, homeDevice) && homeDevice == st.st_dev) {
+    int failure = 0;
+    const std::string dataHome = ParentOf(home);
+    if (!CreateFolderPath(dataHome, dataHome, &failure)) return Fail(error, failure);
+    failure = EnsurePrivateFolder(home, true);
+    if (failure != 0) return Fail(error, failure);
+    place.m_strFolder = home;
+    return MoveToTrash(full, place, clock, error);
+  }
+  char resolved[PATH_MAX];
+  if (!::realpath(ParentOf(full).c_str(), resolved)) return Fail(error, errno);
+  place.m_strTopdir = TopdirOf(resolved, st.st_dev);
+  if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return 0;
+  return MoveToTrash(full, place, clock, error);
+}
+
+}  // namespace ostrivane
