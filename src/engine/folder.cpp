@@ -5,13 +5,6 @@
 
 namespace ostrivane {
 
-int32_t AttributeCode(std::string_view name, uint32_t mode) {
-  int32_t code = kAttrBase;
-  if ((mode & 0200) == 0) code |= kAttrReadOnly;
-  if (!name.empty() && name.front() == '.') code |= kAttrHidden;
-  return code;
-}
-
 CFileInfo CFileInfo::FromEntry(const CDirEntry& entry) {
   CFileInfo info;
   info.m_ftCreate = entry.createTime;

@@ -12,23 +12,12 @@
 
 #include "core/date_time.h"
 #include "core/tt_key_array.h"
+#include "platform/file_attributes.h"
 
 namespace ostrivane {
 
 struct CDirEntry;
 
-// Attribute code: the Windows attribute bits shifted left by one, bit 0 always set.
-// Only read-only and hidden can be on here; system and archive never are.
-enum EAttrCode : int32_t {
-  kAttrBase = 0x01,
-  kAttrReadOnly = 0x02,
-  kAttrHidden = 0x04,
-  kAttrSystem = 0x08,
-  kAttrArchive = 0x40,
-};
-
-// Read-only when the owner may not write; hidden when the name begins with ".".
-int32_t AttributeCode(std::string_view name, uint32_t mode);
 
 // The file system's information about one file or folder. The three file times are kept
 // as read (100 ns since 1601-01-01 UTC); their local date-times are computed when asked,

@@ -169,7 +169,7 @@ int ScanFolder(CItemRun& run, CFolder& rec, const std::string& path, const std::
 
   CDirReader reader;
   int error = 0;
-  if (!reader.Open(path, run.m_clock, kListTotalMs, kListStepMs, &error)) {
+  if (!reader.Open(path, run.m_clock, kListTotalMs, kListStepMs, &error, /*followLink=*/root)) {
     // Read as empty, without a message. A folder that is not there holds nothing for
     // sure; anything else (no permission, a link or file in its place, a stale network
     // mount) hides what it holds.

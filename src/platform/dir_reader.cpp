@@ -26,11 +26,12 @@ EEntryKind KindOf(uint32_t mode) {
 
 CDirReader::~CDirReader() { Close(); }
 
-bool CDirReader::Open(const std::string& path, IClock& clock, uint32_t totalMs, uint32_t stepMs, int* error) {
+bool CDirReader::Open(const std::string& path, IClock& clock, uint32_t totalMs, uint32_t stepMs, int* error,
+                      bool followLink) {
   Close();
   const uint64_t start = clock.TickCount();
   for (;;) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd >= 0) {
       m_pDir = ::fdopendir(fd);
       if (m_pDir) return true;

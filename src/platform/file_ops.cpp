@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "core/try_err.h"
 #include "platform/dir_reader.h"
+#include "platform/file_attributes.h"
 #include "platform/local_time.h"
 #include "platform/split_path.h"
 #include "platform/system_error.h"
@@ -401,15 +402,6 @@ bool IsRefusal(int error) {
   return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP || error == EINVAL;
 }
 
-// The attribute code: bit 0 always, 2 read-only (the owner may not write), 4 hidden
-// (the name begins with "."); system and archive are never on.
-int32_t SourceAttributeCode(uint32_t mode, std::string_view name) {
-  int32_t code = 1;
-  if ((mode & S_IWUSR) == 0) code |= 2;
-  if (!name.empty() && name[0] == '.') code |= 4;
-  return code;
-}
-
 // Why an existing entry may not become a copy's destination.
 int RefusalOf(mode_t mode) {
   if (S_ISLNK(mode)) return ELOOP;
@@ -502,7 +494,7 @@ void FillStatus(CSourceStatus& status, const struct stat& st, const std::string&
   split.Split(path);
   status.m_nSize = static_cast<uint64_t>(st.st_size);
   status.m_nMode = st.st_mode & 07777;
-  status.m_nAttr = SourceAttributeCode(st.st_mode, split.m_strLast);
+  status.m_nAttr = AttributeCode(split.m_strLast, st.st_mode);
   status.m_ftWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   status.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   status.m_nUid = st.st_uid;

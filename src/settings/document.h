@@ -45,7 +45,7 @@ class CQuorvelinDoc {
   bool ReadFrom(const std::string& bytes, std::string& message);
 
   CCopyDirList m_list;
-  CDateTime m_dtLastRun;       // invalid in a new document
+  CDateTime m_dtLastRun{0.0, CDateTime::kInvalid};  // invalid in a new document
   int m_nReadVersion = 0;      // version of the file most recently read
   CSplitPath m_path;           // empty for a new document
   bool m_bModified = false;

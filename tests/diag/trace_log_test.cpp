@@ -22,16 +22,7 @@ using test::ReadFileBytes;
 using test::WriteFileBytes;
 
 std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
-  CLocalTime parts;
-  parts.year = year;
-  parts.month = month;
-  parts.day = day;
-  parts.hour = hour;
-  parts.minute = minute;
-  parts.second = second;
-  std::time_t when = 0;
-  EXPECT_TRUE(LocalToUnix(parts, when));
-  return when;
+  return test::LocalUnixTime(year, month, day, hour, minute, second);
 }
 
 // The clock stands at 2004-06-06 09:00:00 local time (period 335, rotation index 3),

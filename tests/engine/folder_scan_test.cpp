@@ -13,6 +13,7 @@
 #include "platform/local_time.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
+#include "support/as_other_user.h"
 #include "support/tree_builder.h"
 
 namespace ostrivane {
@@ -570,42 +571,45 @@ TEST_F(FolderScanTest, MissingFolderReadsEmptyAtOnceWithoutTheUnreadableMark) {
   EXPECT_EQ(rec.m_strPath, m_tmp / "nothing");
 }
 
+// Permissions do not stop root, so these run as an unprivileged user.
 TEST_F(FolderScanTest, FolderThatCannotBeListedReadsEmptyAndIsMarkedUnreadable) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  Build({{"a.txt", "1"}, {"locked/b.txt", "2"}, {"noexec/c.txt", "3"}, {"locked/", "", 0, 0300},
-         {"noexec/", "", 0, 0600}});
-  ASSERT_EQ(ScanSource(), 1);
-  const CFolder& src = m_run.m_fldSrc;
-  EXPECT_EQ(src.m_bUnreadable, 0);
-  EXPECT_EQ(src.m_bComplete, 1);
+  test::RunUnprivileged(m_tmp, [this](const std::string& work) {
+    test::BuildTree(work, {{"a.txt", "1"}, {"locked/b.txt", "2"}, {"noexec/c.txt", "3"},
+                           {"locked/", "", 0, 0300}, {"noexec/", "", 0, 0600}});
+    ASSERT_EQ(ScanTree(m_run, m_run.m_fldSrc, nullptr, work, "", "own", nullptr, true, 0), 1);
+    const CFolder& src = m_run.m_fldSrc;
+    EXPECT_EQ(src.m_bUnreadable, 0);
+    EXPECT_EQ(src.m_bComplete, 1);
 
-  // Not listable: tried for the whole listing time through the clock, then empty.
-  const CFolder* locked = src.m_subFolders.Lookup("locked");
-  ASSERT_NE(locked, nullptr);
-  EXPECT_EQ(locked->m_bUnreadable, 1);
-  EXPECT_EQ(locked->m_bComplete, 0);
-  EXPECT_EQ(locked->m_subFiles.GetCount(), 0);
-  EXPECT_GE(m_clock.Slept(), kListTotalMs);
+    // Not listable: tried for the whole listing time through the clock, then empty.
+    const CFolder* locked = src.m_subFolders.Lookup("locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->m_bUnreadable, 1);
+    EXPECT_EQ(locked->m_bComplete, 0);
+    EXPECT_EQ(locked->m_subFiles.GetCount(), 0);
+    EXPECT_GE(m_clock.Slept(), kListTotalMs);
 
-  // Listed, but its entries cannot be examined: the listing breaks off.
-  const CFolder* noexec = src.m_subFolders.Lookup("noexec");
-  ASSERT_NE(noexec, nullptr);
-  EXPECT_EQ(noexec->m_bUnreadable, 1);
-  EXPECT_EQ(noexec->m_bComplete, 0);
-  EXPECT_EQ(noexec->m_subFiles.GetCount(), 0);
+    // Listed, but its entries cannot be examined: the listing breaks off.
+    const CFolder* noexec = src.m_subFolders.Lookup("noexec");
+    ASSERT_NE(noexec, nullptr);
+    EXPECT_EQ(noexec->m_bUnreadable, 1);
+    EXPECT_EQ(noexec->m_bComplete, 0);
+    EXPECT_EQ(noexec->m_subFiles.GetCount(), 0);
+  });
 }
 
 TEST_F(FolderScanTest, RescanForgetsTheUnreadableMark) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  Build({{"locked/b.txt", "2"}, {"locked/", "", 0, 0300}});
-  CFolder rec;
-  ScanFolder(m_run, rec, m_tmp / "src/locked", "locked", "locked", false, false);
-  EXPECT_EQ(rec.m_bUnreadable, 1);
-  ::chmod((m_tmp / "src/locked").c_str(), 0755);
-  ScanFolder(m_run, rec, m_tmp / "src/locked", "locked", "locked", false, false);
-  EXPECT_EQ(rec.m_bUnreadable, 0);
-  EXPECT_EQ(rec.m_bComplete, 1);
-  EXPECT_EQ(rec.m_subFiles.GetCount(), 1);
+  test::RunUnprivileged(m_tmp, [this](const std::string& work) {
+    test::BuildTree(work, {{"locked/b.txt", "2"}, {"locked/", "", 0, 0300}});
+    CFolder rec;
+    ScanFolder(m_run, rec, work + "/locked", "locked", "locked", false, false);
+    EXPECT_EQ(rec.m_bUnreadable, 1);
+    ::chmod((work + "/locked").c_str(), 0755);
+    ScanFolder(m_run, rec, work + "/locked", "locked", "locked", false, false);
+    EXPECT_EQ(rec.m_bUnreadable, 0);
+    EXPECT_EQ(rec.m_bComplete, 1);
+    EXPECT_EQ(rec.m_subFiles.GetCount(), 1);
+  });
 }
 
 TEST_F(FolderScanTest, StopRequestEndsTheScanAndKeepsWhatWasRead) {

@@ -19,16 +19,7 @@ using test::CTempDir;
 using test::WriteFileBytes;
 
 std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
-  CLocalTime parts;
-  parts.year = year;
-  parts.month = month;
-  parts.day = day;
-  parts.hour = hour;
-  parts.minute = minute;
-  parts.second = second;
-  std::time_t when = 0;
-  EXPECT_TRUE(LocalToUnix(parts, when));
-  return when;
+  return test::LocalUnixTime(year, month, day, hour, minute, second);
 }
 
 // Runs a test in a fresh current folder and goes back afterwards.

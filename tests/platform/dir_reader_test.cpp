@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <map>
 
-#include "as_other_user.h"
+#include "support/as_other_user.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
@@ -59,6 +59,12 @@ TEST(DirReader, ALinkGivenAsTheFolderIsNotRead) {
   EXPECT_FALSE(reader.Open(dir / "missing", clock, 6000, 1000, &error));
   EXPECT_EQ(error, ENOENT);
   EXPECT_EQ(clock.Sleeps(), 0);
+  // A root the user chose may be a link to another disk: asked to, the reader follows it.
+  test::WriteFileBytes(dir / "folder/inside", "x");
+  ASSERT_TRUE(reader.Open(dir / "link", clock, 6000, 1000, &error, /*followLink=*/true));
+  CDirEntry entry;
+  ASSERT_TRUE(reader.Next(entry));
+  EXPECT_EQ(entry.name, "inside");
 }
 
 TEST(DirReader, AnEntryThatVanishesIsPassedOver) {

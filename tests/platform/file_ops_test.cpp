@@ -14,7 +14,7 @@
 #include <functional>
 #include <random>
 
-#include "as_other_user.h"
+#include "support/as_other_user.h"
 #include "core/try_err.h"
 #include "platform/local_time.h"
 #include "platform/system_error.h"

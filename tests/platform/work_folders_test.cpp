@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "as_other_user.h"
+#include "support/as_other_user.h"
 #include "platform/system_error.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"

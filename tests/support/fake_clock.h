@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/local_time.h"
 
 namespace ostrivane::test {
 
@@ -29,5 +30,19 @@ class CFakeClock final : public IClock {
   uint64_t m_slept = 0;
   int m_sleeps = 0;
 };
+
+// The POSIX time of a local calendar time under the TZ in force.
+inline std::time_t LocalUnixTime(int year, int month, int day, int hour, int minute, int second) {
+  CLocalTime parts;
+  parts.year = year;
+  parts.month = month;
+  parts.day = day;
+  parts.hour = hour;
+  parts.minute = minute;
+  parts.second = second;
+  std::time_t when = 0;
+  LocalToUnix(parts, when);
+  return when;
+}
 
 }  // namespace ostrivane::test
