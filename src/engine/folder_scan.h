@@ -14,12 +14,10 @@
 
 #include "engine/folder.h"
 #include "engine/item_run.h"
+#include "platform/file_ops.h"  // kListTotalMs, kListStepMs: how long a listing is tried
 
 namespace ostrivane {
 
-// A folder listing is tried this long, in these steps, before the folder is read as empty.
-constexpr uint32_t kListTotalMs = 6000;
-constexpr uint32_t kListStepMs = 1000;
 
 // The status text of the reading-only scan.
 inline constexpr const char kReadingStatus[] = "【 ファイル情報読み込み中 】";

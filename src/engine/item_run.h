@@ -3,16 +3,29 @@
 // texts, the three folder trees, and the run's flag, progress display and clock. It
 // lives beside the item for the run and goes with it; nothing of it is ever stored.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/copy_count.h"
 #include "engine/folder.h"
 #include "engine/item_masks.h"
 #include "engine/progress.h"
+#include "engine/result_log.h"
 #include "platform/clock.h"
 #include "platform/dir_reader.h"
 #include "settings/copy_dir_info.h"
 
 namespace ostrivane {
+
+// Told about every file a pass copied (the plug-ins are called through it).
+class ICopyListener {
+ public:
+  virtual ~ICopyListener() = default;
+  // Source and destination paths, the two folders of the file, its relative folder and
+  // its name as found in the source; 0 ends the item.
+  virtual int OnCopy(const std::string& src, const std::string& dst, const std::string& srcFolder,
+                     const std::string& dstFolder, const std::string& rel, const std::string& name) = 0;
+};
 
 // Where the scan collects the admitted entries of one folder before it files them in
 // key order: a folder's lists are then allocated once at their final size and every
@@ -40,6 +53,24 @@ struct CItemRun {
   IProgress& m_progress;
   IClock& m_clock;
   CScanBuffer m_scanBuffer;  // the scan's working room
+
+  // The pass over the item (set by the job runner before each pass).
+  struct CRunContext* m_pRun = nullptr;  // what the whole run shares
+  int m_nIndex = 0;                      // 0-based position in the copy list
+  // The direction pairs: the folders actually read and written, and the names that logs,
+  // progress texts and plug-ins are told. A reverse run swaps source and destination.
+  std::string m_strFromPath, m_strFromWork, m_strToPath, m_strToWork;
+  // Remembered answers for this item: 0 ask, 1 yes, 2 no.
+  int32_t m_nOverwriteDecision = 0;
+  int32_t m_nDeleteDecision = 0;
+  CCopyCount m_count;
+  CResultLog m_log;
+  // Paths below the to side's root that this pass copied and deleted, for the
+  // generation store (kept only when the item keeps generations).
+  std::vector<std::string> m_changedPaths;
+  std::vector<std::string> m_deletedPaths;
+  // Told about every copied file; 0 from it ends the item (the plug-ins' seam).
+  class ICopyListener* m_pCopyListener = nullptr;
 
   const CCopyPrm& Prm() const { return m_pItem->m_prm; }
   // True once the user asked the run to stop.

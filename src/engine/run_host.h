@@ -69,6 +69,10 @@ class IRunHost : public IMessageHost, public IProgress {
   // The result summary with the run's totals; the completion actions of the list
   // follow it (sound, network message).
   virtual void ShowSummary(const CCopyCount& totals, const CCopyDirList& list) = 0;
+  // After a run: show the result log at path with program (empty: the file type's
+  // default application). The desktop program starts it; a front end without a display
+  // may only tell the user where the log is.
+  virtual void OpenLog(const std::string& program, const std::string& path) = 0;
 };
 
 }  // namespace ostrivane

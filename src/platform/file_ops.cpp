@@ -562,6 +562,20 @@ void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock) { 
 
 }  // namespace
 
+bool IdentityOfPath(const std::string& path, CFileIdentity& identity) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  identity = CFileIdentity{st.st_dev, st.st_ino};
+  return true;
+}
+
+bool IdentityOfFile(const CFileHandle& file, CFileIdentity& identity) {
+  struct stat st{};
+  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return false;
+  identity = CFileIdentity{st.st_dev, st.st_ino};
+  return true;
+}
+
 int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
                         uint32_t timeoutMs, IClock& clock, int* failure) {
   file.Close();

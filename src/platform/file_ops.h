@@ -144,6 +144,11 @@ struct CFileIdentity {
   dev_t m_dev = 0;
   ino_t m_ino = 0;
 };
+// The identity of the entry path names (a link itself, not its target); false when
+// there is nothing there.
+bool IdentityOfPath(const std::string& path, CFileIdentity& identity);
+// The identity of an open file.
+bool IdentityOfFile(const CFileHandle& file, CFileIdentity& identity);
 
 // Opens a copy's destination for writing with the results of OpenRetry. The file is
 // created when missing (mode 0600 until the copy sets the source's bits), opened without

@@ -1,0 +1,76 @@
+#include "engine/result_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/str_format.h"
+
+namespace ostrivane {
+namespace {
+
+// Lines are written in blocks of about this size.
+constexpr size_t kFlushBytes = 256 * 1024;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // write failures of the log are not reported
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+CResultLog::~CResultLog() { Close(); }
+
+bool CResultLog::Open(const std::string& path, bool loggingOn, bool append, IClock& clock) {
+  Close();
+  m_bLogging = loggingOn;
+  m_bAppend = append;
+  m_strPath = path;
+  if (!loggingOn) return true;
+  const int opened = OpenRetry(m_file, path, append ? EOpenMode::kAppend : EOpenMode::kWrite, kOpenTimeoutMs, clock);
+  if (opened != 0) {
+    m_file.Close();
+    m_bLogging = false;
+    return false;
+  }
+  return true;
+}
+
+void CResultLog::WriteLine(std::string_view text) {
+  if (!m_bLogging || !m_file.IsOpen()) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) m_pending.push_back('\r');
+    m_pending.push_back(text[i]);
+  }
+  m_pending += "\r\n";
+  if (m_pending.size() >= kFlushBytes) Flush();
+}
+
+void CResultLog::WriteLineF(const char* format, ...) {
+  if (!m_bLogging || !m_file.IsOpen()) return;
+  va_list args;
+  va_start(args, format);
+  const std::string line = StrVPrintfLimited(kLineLimit, format, args);
+  va_end(args);
+  WriteLine(line);
+}
+
+void CResultLog::Flush() {
+  if (m_file.IsOpen() && !m_pending.empty()) WriteAll(m_file.Fd(), m_pending);
+  m_pending.clear();
+}
+
+void CResultLog::Close() {
+  Flush();
+  m_file.Close();
+}
+
+bool CResultLog::Identity(CFileIdentity& identity) const { return IdentityOfFile(m_file, identity); }
+
+}  // namespace ostrivane

@@ -1,0 +1,54 @@
+#pragma once
+// What every copy item of one run shares: the run host, the clock, the copy buffers,
+// the run's flags and remembered answers, and the files a run must never overwrite or
+// delete. RunList makes one for the run and hands it to each item.
+#include <cstdint>
+#include <string>
+
+#include "core/date_time.h"
+#include "engine/progress.h"
+#include "engine/run_host.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+
+namespace ostrivane {
+
+class CAppSettings;
+class CxLogFile;
+
+struct CRunContext {
+  CRunContext(IRunHost& host, IClock& clock, const CAppSettings& settings, CCopyBuffers& buffers,
+              CRunFlag& runFlag)
+      : m_host(host), m_clock(clock), m_settings(settings), m_buffers(buffers), m_runFlag(runFlag) {}
+  CRunContext(const CRunContext&) = delete;
+  CRunContext& operator=(const CRunContext&) = delete;
+
+  IRunHost& m_host;
+  IClock& m_clock;
+  const CAppSettings& m_settings;
+  CCopyBuffers& m_buffers;
+  CRunFlag& m_runFlag;
+  CxLogFile* m_pTrace = nullptr;  // the debug trace, when there is one
+
+  bool m_bTest = false;     // compare, count and log; change nothing
+  bool m_bReverse = false;  // the destination is read and the source written
+  bool m_bQuiet = false;    // no windows: no summary, hidden notices, no failure boxes
+
+  int m_nCurrentItem = 0;  // 0-based index of the item being run
+  int m_nItemCount = 0;
+  CDateTime m_dtStart;     // the run's start time, every item's m_dtRun
+
+  // Remembered answers for the whole run: 0 ask, 1 yes, 2 no.
+  int32_t m_nOverwriteDecision = 0;
+  int32_t m_nDeleteDecision = 0;
+
+  // The open settings document: never overwritten or deleted by a run. Compared by
+  // device and inode, not by path text.
+  bool m_bHasDocument = false;
+  CFileIdentity m_document;
+};
+
+// True when path names the same file as identity (same device and inode).
+bool SameFile(const std::string& path, const CFileIdentity& identity);
+
+}  // namespace ostrivane
