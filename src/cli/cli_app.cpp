@@ -3,6 +3,7 @@
 #include <exception>
 #include <ostream>
 
+#include "cli/cmd_run.h"
 #include "cli/commands.h"
 #include "cli/refusal.h"
 
@@ -29,6 +30,24 @@ constexpr const char* kUsage =
     "      change the completion settings of the list\n"
     "  fields\n"
     "      list every field: name, type and default, separated by tabs\n"
+    "  run DOC.qvn [--test] [--reverse] [--yes | --no] [--on-error=skip|stop]\n"
+    "              [--quiet] [--single-pass] [--open-logs]\n"
+    "      run the copy list: every item in order, as the desktop program's start\n"
+    "      command does; the totals go to standard output, messages, questions and\n"
+    "      the paths of the result logs to standard error\n"
+    "        --test         compare, count and log, change nothing\n"
+    "        --reverse      copy from the destination folders to the source folders\n"
+    "        --yes, --no    how confirmations and yes/no questions are answered when\n"
+    "                       standard input is not a terminal (default --no); on a\n"
+    "                       terminal they are asked\n"
+    "        --on-error     the answer to a failure of an item whose error policy is\n"
+    "                       to ask, when standard input is not a terminal: skip the\n"
+    "                       file and go on (default), or stop the run\n"
+    "        --quiet        no progress line, notices, bell or completion actions\n"
+    "        --single-pass  read and copy each folder at once, without counting the\n"
+    "                       tree first (also when DlgshowProgress=0 in OSTRIVANE.INI)\n"
+    "        --open-logs    start the program each log names (else only its path is\n"
+    "                       printed)\n"
     "  --version        print the program's version\n"
     "  --help           print this help\n"
     "\n"
@@ -48,18 +67,24 @@ constexpr const char* kUsage =
     "as \\xNN.\n"
     "\n"
     "new, add and set write the document only when every argument is valid.\n"
-    "Exit status: 0 done, 2 refused (bad arguments, a document that cannot be read or\n"
-    "written); the reason goes to standard error.\n";
+    "Exit status: 0 done (run: every item ran to its end), 1 a run stopped on an\n"
+    "item (a failure, a stop answer), 2 refused (bad arguments, a document that\n"
+    "cannot be read or written, a run refused before it started); the reason goes to\n"
+    "standard error.\n";
 
 using CCommand = int (*)(const CArgs&, std::ostream&);
+// A command that also talks on standard error while it works.
+using CTalkingCommand = int (*)(const CArgs&, std::ostream&, std::ostream&);
 
 struct CCommandEntry {
   const char* name;
   CCommand run;
+  CTalkingCommand talk = nullptr;
 };
 
 constexpr CCommandEntry kCommands[] = {
-    {"new", CmdNew}, {"show", CmdShow}, {"add", CmdAdd}, {"set", CmdSet}, {"fields", CmdFields},
+    {"new", CmdNew},       {"show", CmdShow}, {"add", CmdAdd}, {"set", CmdSet}, {"fields", CmdFields},
+    {"run", nullptr, CmdRun},
 };
 
 }  // namespace
@@ -76,7 +101,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   for (const CCommandEntry& command : kCommands) {
     if (args[0] != command.name) continue;
     try {
-      return command.run(CArgs(args.begin() + 1, args.end()), out);
+      const CArgs rest(args.begin() + 1, args.end());
+      return command.run ? command.run(rest, out) : command.talk(rest, out, err);
     } catch (const CRefusal& refusal) {
       err << "ostrivane-cli: " << refusal.what() << "\n";
     } catch (const std::exception& failure) {

@@ -17,15 +17,21 @@ inline constexpr const char kCompareStatus[] = "【 ファイルの比較とコ�
 // One call for the source folder record src with its counterpart (null when the
 // destination has no such folder). recurse: the two-pass form, which descends into the
 // sub-folders itself; root: src is the item's root. 1 when done, 0 when the item must
-// end (a stop answer, the user's stop, a plug-in refusing).
-int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recurse, bool root);
+// end (a stop answer, the user's stop, a plug-in refusing). run.m_pRun must be set.
+int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recurse,
+                   bool root);  // throw std::bad_alloc
 
 // The destination name of a source file: the name, preceded by the run's date-time and
-// "_" when the item asks for dated names.
+// "_" when the item asks for dated names. This is the name the result log shows.
 std::string DestinationName(const CItemRun& run, const std::string& name);
+// The name under which that file is stored, looked up and registered at the
+// destination: the destination name, upper-cased with upper-case names on. The
+// destination side of a deletion pairs its names with these.
+std::string StoredDestinationName(const CItemRun& run, const std::string& name);
 
 // The single-pass form: the scan calls CompareAndCopy for each folder right after
-// reading it, and the destination-only folders after its sub-folders.
+// reading it, and the destination-only folders after its sub-folders (after the whole
+// tree, at the root, also the flat copy's destination deletion).
 class CCompareVisitor final : public IFolderVisitor {
  public:
   explicit CCompareVisitor(CItemRun& run) : m_run(run) {}

@@ -9,6 +9,7 @@
 // one exception is an overwrite in place (mode 1 without safe overwrite), which writes
 // straight into the existing file.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/folder.h"
@@ -42,12 +43,26 @@ struct CCopyRequest {
   std::string moveAside;  // O: where the previous file goes in mode 3
 };
 
+// The renames a copy makes inside the destination folder: the system's by default.
+// Tests put in a file system that cannot exchange two names (as vfat, NFS or CIFS) or
+// one on which a chosen rename fails, to reach every clean-up.
+struct CRenameOps {
+  // One rename that never replaces an entry; 0 or the errno.
+  std::function<int(const std::string&, const std::string&)> m_fnRename = RenameNoReplace;
+  // Swaps two entries in one step; 0 or the errno.
+  std::function<int(const std::string&, const std::string&)> m_fnExchange = ExchangePaths;
+};
+
 // Copies req.src to req.dst as the options say. 1 when the file is in place; 0 with
 // error set when not (nothing is shown; the caller reports). What a failure leaves:
-// the previous file under its own name, or (after the new copy was complete) the new
-// copy under the name with the previous file under its aside name; never a partial file
-// under the destination name.
-int CopyOneFile(const CCopyRequest& req, std::string& error, CCopyBuffers& buffers, IClock& clock);
+// the destination name holds the previous file (or nothing, for a new file) or the
+// complete new copy, the other one under an aside name where it was kept; never a
+// partial file under the destination name, and never a previous file deleted before
+// the new copy has taken its name. A symbolic link is copied as a link. The entry the
+// destination name holds must be a regular file (a link, when a link is copied), and
+// never the source itself under another name.
+int CopyOneFile(const CCopyRequest& req, std::string& error, CCopyBuffers& buffers, IClock& clock,
+                const CRenameOps& ops = CRenameOps());
 
 // The Windows attribute byte of an attribute code with the attribute setting applied:
 // per attribute, its bit shifted left by 8 in setAttr leaves it, its bit turns it on,

@@ -1,10 +1,411 @@
-// Placeholder until the deletion pass lands: nothing is deleted on either side.
 #include "engine/deletion.h"
 
-namespace ostrivane {
+#include <algorithm>
+#include <unordered_set>
 
-int DeleteOneSideFiles(CItemRun&, EDeletePhase, bool, CFolder*, CFolder*) { return 1; }
-int DeleteDstOnlyTree(CItemRun&, CFolder&, const std::string&, const std::string&, const std::string&) { return 1; }
-int DeleteFolders(CItemRun&) { return 1; }
+#include "core/str_format.h"
+#include "engine/compare_copy.h"
+#include "engine/folder_scan.h"
+#include "engine/report_error.h"
+#include "engine/run_context.h"
+#include "engine/tree_ops.h"
+#include "platform/dir_reader.h"
+#include "platform/file_ops.h"
+
+namespace ostrivane {
+namespace {
+
+constexpr char kHeaderLine[] = "    ※ 削除したﾌｧｲﾙ";
+constexpr char kFolderLine[] = "        %s";
+constexpr char kEntryLine[] = "             %s%s（%s）";
+constexpr char kFailedLog[] = "※ 削除できません:%s\n%s";
+constexpr char kFailedPrompt[] = "削除できません\n%s\n%s";
+constexpr uint32_t kOwnerWrite = 0200;
+
+// --- Sides ---------------------------------------------------------------------------
+
+// One side of an item's deletions: the to side (destination-only entries) or the from
+// side (source-only entries).
+struct CSide {
+  bool destination;
+  const char* fileReason;
+  const char* folderReason;
+  const std::string& base;  // the work folder the side's entries lie below
+  bool record;              // deletions go to the generation store
+  std::vector<std::string>& blind;
+};
+
+CSide SideOf(CItemRun& run, bool destination) {
+  CDeletionNotes& notes = run.m_deletion;
+  if (destination) return {true, kReasonDstFile, kReasonDstFolder, run.m_strToWork, true, notes.m_blindDst};
+  return {false, kReasonSrcFile, kReasonSrcFolder, run.m_strFromWork, false, notes.m_blindSrc};
+}
+
+bool IsTestRun(const CItemRun& run) { return run.m_pRun != nullptr && run.m_pRun->m_bTest; }
+bool IsReverseRun(const CItemRun& run) { return run.m_pRun != nullptr && run.m_pRun->m_bReverse; }
+
+std::string EntryPath(const std::string& base, const std::string& rel, const std::string& name) {
+  return JoinName(rel.empty() ? base : JoinName(base, rel), name);
+}
+
+// The folder text of the log and the confirmation: base/rel/, or base/./ at the root.
+std::string FolderText(const std::string& base, const std::string& rel) {
+  return rel.empty() ? StrPrintf("%s/./", base.c_str()) : StrPrintf("%s/%s/", base.c_str(), rel.c_str());
+}
+
+void Post(IProgress& progress, const char* status, const char* file) {
+  CProgressInfo info;
+  info.status = status;
+  info.file = file;
+  progress.Report(info);
+}
+
+// Deletes a file or link, or a folder with everything in it. A read-only folder does not
+// keep its entries from going (the folder deletion opens the folders it empties too):
+// the owner is given write permission on the folder that holds the entry, and its bits
+// are put back afterwards.
+int RemoveEntry(const std::string& path, bool folder, std::string& error, IClock& clock) {
+  const size_t slash = path.rfind('/');
+  const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  CDirEntry holder;
+  const bool readOnly = slash != std::string::npos && StatEntry(parent, holder) &&
+                        holder.kind == EEntryKind::kFolder && (holder.mode & kOwnerWrite) == 0;
+  const bool opened = readOnly && SetPermissionBits(parent, holder.mode | kOwnerWrite) == 0;
+  const int done = folder ? DeleteTree(nullptr, path, error, clock) : DeletePathEntry(path, error, clock);
+  if (opened) SetPermissionBits(parent, holder.mode);
+  return done;
+}
+
+// The remembered decisions, the protected files and the delete confirmation of one
+// entry; false when it stays (without a log line).
+bool ConfirmEntry(CItemRun& run, const CDeleteEntry& entry, const std::string& path,
+                  const std::string& folderText) {
+  const bool folder = entry.kind == kDeleteFolder;
+  CDeleteQuestion question;
+  question.reason = entry.reason;
+  question.folder = folderText;
+  question.name = folder ? entry.name + "/" : entry.name;
+  question.time = entry.info.WriteDateTime();
+  question.isFile = !folder;
+  bool protectedEntry = false;
+  return ConfirmDelete(run, question, path, protectedEntry);
+}
+
+// The progress texts, log lines and counter of one deletion (the folder's header before
+// its first).
+void AccountEntry(CItemRun& run, const CDeleteEntry& entry, const std::string& folderText, bool& firstInFolder) {
+  const bool folder = entry.kind == kDeleteFolder;
+  if (firstInFolder) {
+    firstInFolder = false;
+    Post(run.m_progress, kDeletingStatus, nullptr);
+    run.m_log.WriteLine("");
+    run.m_log.WriteLine(kHeaderLine);
+    run.m_log.WriteLineF(kFolderLine, folderText.c_str());
+  }
+  Post(run.m_progress, nullptr, entry.name.c_str());
+  run.m_log.WriteLineF(kEntryLine, entry.name.c_str(), folder ? "/" : "", entry.reason);
+  ++(folder ? run.m_count.m_nDeletedFolders : run.m_count.m_nDeletedFiles);
+}
+
+// --- Places that cannot be trusted ---------------------------------------------------
+
+// True when rel is blind itself or lies below it ("" covers everything).
+bool Covers(const std::string& blind, const std::string& rel) {
+  if (blind.empty()) return true;
+  if (rel.size() < blind.size() || rel.compare(0, blind.size(), blind) != 0) return false;
+  return rel.size() == blind.size() || rel[blind.size()] == '/';
+}
+
+bool IsBlind(const std::vector<std::string>& blind, const std::string& rel) {
+  return std::any_of(blind.begin(), blind.end(), [&rel](const std::string& b) { return Covers(b, rel); });
+}
+
+bool IsEmptyFolder(const CFolder* folder) {
+  return folder == nullptr || (folder->m_subFiles.GetCount() == 0 && folder->m_subFolders.GetCount() == 0);
+}
+
+struct CWithheld {
+  const char* log = nullptr;
+  const char* prompt = nullptr;
+  std::string folder;
+};
+
+// Why nothing of x may be deleted against other (the other side's record at the same
+// place): other could not be listed; or, at the roots, the from side is not there at all,
+// or other is empty while x holds something and x is the item's real source (reverse
+// runs mirror into the source; source-only deletion deletes in it). False when x may be
+// paired against other.
+bool FindWithheld(const CItemRun& run, const CSide& side, const CFolder& x, const CFolder* other, bool root,
+                  CWithheld& why) {
+  const std::string& otherBase = side.destination ? run.m_strFromWork : run.m_strToWork;
+  if (other != nullptr && other->m_bUnreadable) {
+    why = {kWithheldUnreadableLog, kWithheldUnreadablePrompt,
+           other->m_strPath.empty() ? (x.m_strRel.empty() ? otherBase : JoinName(otherBase, x.m_strRel))
+                                    : other->m_strPath};
+    return true;
+  }
+  if (!root) return false;
+  // "/." makes the check follow a root that is a link, as the scan does.
+  if (side.destination && PathKind(otherBase + "/.") != 2) {
+    why = {kWithheldUnreadableLog, kWithheldUnreadablePrompt, otherBase};
+    return true;
+  }
+  const bool inSource = side.destination == IsReverseRun(run);
+  if (inSource && IsEmptyFolder(other) && !IsEmptyFolder(&x)) {
+    why = {kWithheldEmptyLog, kWithheldEmptyPrompt, otherBase};
+    return true;
+  }
+  return false;
+}
+
+// Reports a withheld deletion, once per folder and pass. 0 when the answer ends the
+// item; a retry is no use (the listing is what it is) and goes on like continue.
+int ReportWithheld(CItemRun& run, const CWithheld& why) {
+  std::vector<std::string>& reported = run.m_deletion.m_reported;
+  if (std::find(reported.begin(), reported.end(), why.folder) != reported.end()) return 1;
+  reported.push_back(why.folder);
+  const int32_t answer =
+      ReportError(run, StrPrintf(why.log, why.folder.c_str()), StrPrintf(why.prompt, why.folder.c_str()));
+  return answer == kAnswerStop ? 0 : 1;
+}
+
+// Decides whether x may be paired against other; when it may not, blindRel (x's place)
+// is noted for the rest of the pass and the failure reported. 0 ends the item.
+int CheckSight(CItemRun& run, const CSide& side, const CFolder& x, const CFolder* other, bool root,
+               const std::string& blindRel, bool& blind) {
+  blind = IsBlind(side.blind, blindRel);
+  if (blind) return 1;
+  CWithheld why;
+  if (!FindWithheld(run, side, x, other, root, why)) return 1;
+  blind = true;
+  side.blind.push_back(blindRel);
+  return ReportWithheld(run, why);
+}
+
+// --- Pairing names -------------------------------------------------------------------
+
+// Whether the other side lists a file that stands for a file of this side. A source file
+// is stored at the destination under its destination name (dated, upper-cased), so the
+// destination side pairs its names with those; the source side keeps a file that the
+// destination holds under either name.
+class CPairing {
+ public:
+  CPairing(const CItemRun& run, bool destination, const CFolder* other)
+      : m_run(run), m_destination(destination), m_other(other) {
+    const CCopyPrm& prm = run.Prm();
+    // The flat copy's names record holds the stored names already.
+    m_bMapped = (prm.m_bUpper || prm.m_bNameDate) && run.m_nFlatDstDeletion != kFlatDstFinal;
+    if (m_bMapped && m_destination && m_other != nullptr) {
+      for (int i = 0; i < m_other->m_subFiles.GetCount(); ++i) {
+        m_stored.insert(StoredDestinationName(run, m_other->m_subFiles.GetAt(i).m_strName));
+      }
+    }
+  }
+
+  bool Lists(const std::string& name) const {
+    if (m_other == nullptr) return false;
+    if (m_destination) return m_bMapped ? m_stored.count(name) != 0 : m_other->m_subFiles.Find(name) >= 0;
+    if (m_other->m_subFiles.Find(name) >= 0) return true;
+    return m_bMapped && m_other->m_subFiles.Find(StoredDestinationName(m_run, name)) >= 0;
+  }
+
+ private:
+  const CItemRun& m_run;
+  bool m_destination;
+  const CFolder* m_other;
+  bool m_bMapped = false;
+  std::unordered_set<std::string> m_stored;
+};
+
+// The pairing marks of x and other, by which the folder deletion knows one-sided
+// folders.
+void PairFlags(CFolder* x, CFolder* other) {
+  if (x != nullptr && other != nullptr) {
+    x->m_bUnmatched = 0;
+    other->m_bUnmatched = 0;
+    x->m_bPeerPlaceholder = other->m_bPlaceholder;
+    other->m_bPeerPlaceholder = x->m_bPlaceholder;
+  } else if (x != nullptr || other != nullptr) {
+    CFolder* alone = x != nullptr ? x : other;
+    alone->m_bUnmatched = 1;
+    alone->m_bPeerPlaceholder = 0;
+  }
+}
+
+// --- Files ---------------------------------------------------------------------------
+
+// Deletes the files of x that the other side does not list, in key order; a file kept
+// (listed, protected by its attributes, not confirmed, refused) clears x's complete
+// mark. 1 or 0.
+int DeleteUnlisted(CItemRun& run, const CSide& side, CFolder& x, const CPairing& pairing) {
+  const int32_t skipAttr = run.Prm().m_nDelSkipAttr;
+  bool first = true;
+  bool kept = false;
+  CDeleteEntry entry;
+  entry.reason = side.fileReason;
+  entry.base = side.base;
+  entry.rel = x.m_strRel;
+  entry.record = side.record;
+  for (int i = 0; i < x.m_subFiles.GetCount(); ++i) {
+    if (run.StopRequested()) return 0;
+    COneFile& file = x.m_subFiles.GetAt(i);
+    if (file.m_bGone) continue;
+    if (pairing.Lists(file.m_strName) || (file.m_info.m_nAttr & skipAttr) != 0) {
+      kept = true;
+      continue;
+    }
+    entry.name = file.m_strName;
+    entry.info = file.m_info;
+    bool deleted = false;
+    if (!DeleteOneEntry(run, entry, first, deleted)) return 0;
+    if (deleted) {
+      file.m_bGone = 1;
+    } else {
+      kept = true;
+    }
+  }
+  if (kept) x.m_bComplete = 0;
+  return 1;
+}
+
+// One side of a level: x's files that other does not list. 1 or 0.
+int DeleteSideFiles(CItemRun& run, bool destination, CFolder* x, CFolder* other, bool root) {
+  PairFlags(x, other);
+  if (x == nullptr) return 1;
+  const CSide side = SideOf(run, destination);
+  bool blind = false;
+  if (!CheckSight(run, side, *x, other, root, x->m_strRel, blind)) return 0;
+  if (blind) {
+    x->m_bComplete = 0;
+    return 1;
+  }
+  return DeleteUnlisted(run, side, *x, CPairing(run, destination, other));
+}
+
+bool ChosenPhase(int32_t first, EDeletePhase phase) {
+  return phase == (first ? kDeleteBeforeCopy : kDeleteAfterCopy);
+}
+
+// --- Folders -------------------------------------------------------------------------
+
+bool OneSided(const CFolder& folder) { return folder.m_bUnmatched || folder.m_bPeerPlaceholder; }
+
+// A folder record that was never read itself (only named in its parent's listing) says
+// nothing about what lies in it.
+bool WasRead(const CFolder& folder) { return !folder.m_strPath.empty(); }
+
+}  // namespace
+
+int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder, bool& deleted) {
+  deleted = false;
+  const bool folder = entry.kind == kDeleteFolder;
+  const std::string path = EntryPath(entry.base, entry.rel, entry.name);
+  const std::string folderText = FolderText(entry.base, entry.rel);
+  if (!ConfirmEntry(run, entry, path, folderText)) return 1;
+  AccountEntry(run, entry, folderText, firstInFolder);
+  // A test run touches nothing, but the entry counts as gone, so that the folders a
+  // real run would remove are listed too.
+  deleted = true;
+  if (IsTestRun(run)) return 1;
+
+  for (;;) {
+    std::string error;
+    if (RemoveEntry(path, folder, error, run.m_clock)) break;
+    const int32_t answer = ReportError(run, StrPrintf(kFailedLog, path.c_str(), error.c_str()),
+                                       StrPrintf(kFailedPrompt, path.c_str(), error.c_str()));
+    if (answer == kAnswerRetry) continue;
+    if (answer == kAnswerContinue) return 1;  // counts as deleted, but nothing is recorded
+    deleted = false;
+    return 0;
+  }
+  if (entry.record && run.Prm().m_bDiff) run.m_deletedPaths.push_back(JoinName(entry.rel, entry.name));
+  return 1;
+}
+
+int DeleteOneSideFiles(CItemRun& run, EDeletePhase phase, bool forced, CFolder* src, CFolder* dst) {
+  const CCopyPrm& prm = run.Prm();
+  const bool root = src != nullptr && src == &run.m_fldSrc;
+  const int32_t flat = run.m_nFlatDstDeletion;
+  if (prm.m_bDelDst && (forced || ChosenPhase(prm.m_bDelDstFirst, phase))) {
+    if (flat == kFlatDstDeferred && src != nullptr) {
+      // The flat copy deletes at the destination root once the tree is done; a source
+      // level that cannot be trusted withholds that deletion (and every other one of
+      // the destination in this pass).
+      bool blind = false;
+      if (dst != nullptr && !CheckSight(run, SideOf(run, true), *dst, src, root, std::string(), blind)) return 0;
+    } else if (!DeleteSideFiles(run, true, dst, src, root)) {
+      return 0;
+    }
+  }
+  if (flat == kFlatDstFinal) return 1;
+  if (prm.m_bDelSrc && (forced || ChosenPhase(prm.m_bDelSrcFirst, phase))) {
+    if (!DeleteSideFiles(run, false, src, dst, root)) return 0;
+  }
+  return 1;
+}
+
+int DeleteDstOnlyTree(CItemRun& run, CFolder& folder, const std::string& path, const std::string& rel,
+                      const std::string& name) {
+  // Below a source folder that could not be read the folder is not known to be one of
+  // the destination only: it is neither read nor emptied, and never goes as a whole.
+  if (IsBlind(run.m_deletion.m_blindDst, rel)) {
+    folder.m_bComplete = 0;
+    return 1;
+  }
+  if (!ScanFolder(run, folder, path, rel, name, false, false)) return 0;
+  if (run.Prm().m_bDelDst && !DeleteSideFiles(run, true, &folder, nullptr, false)) return 0;
+  folder.m_subFiles.RemoveAll();  // only the skeleton is needed from here on
+  for (int i = 0; i < folder.m_subFolders.GetCount(); ++i) {
+    if (run.StopRequested()) return 0;
+    CFolder& sub = folder.m_subFolders.GetAt(i);
+    const std::string subName = sub.m_strName;
+    if (!DeleteDstOnlyTree(run, sub, JoinName(path, subName), JoinName(rel, subName), subName)) return 0;
+  }
+  return 1;
+}
+
+int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std::string& rel, bool top) {
+  const CSide side = SideOf(run, destination);
+  if (!WasRead(folder) || IsBlind(side.blind, rel)) folder.m_bComplete = 0;
+  bool whole = folder.m_bComplete && OneSided(folder);
+  TTStrKeyArray<CFolder>& subs = folder.m_subFolders;
+  for (int i = 0; i < subs.GetCount(); ++i) {
+    CFolder& sub = subs.GetAt(i);
+    if (sub.m_bPlaceholder) continue;
+    if (run.StopRequested()) return 0;
+    if (!DeleteFolderTree(run, destination, sub, JoinName(rel, sub.m_strName), false)) return 0;
+    if (!sub.m_bComplete || !OneSided(sub)) whole = false;
+  }
+  if (!whole) {
+    folder.m_bComplete = 0;
+  } else if (!top) {
+    return 1;  // the parent deletes this folder with everything in it
+  }
+
+  bool first = true;
+  CDeleteEntry entry;
+  entry.reason = side.folderReason;
+  entry.base = side.base;
+  entry.rel = rel;
+  entry.kind = kDeleteFolder;
+  entry.record = side.record;
+  for (int i = 0; i < subs.GetCount(); ++i) {
+    CFolder& sub = subs.GetAt(i);
+    if (sub.m_bPlaceholder || !sub.m_bComplete || !OneSided(sub)) continue;
+    entry.name = sub.m_strName;
+    entry.info = sub.m_info;
+    bool deleted = false;
+    if (!DeleteOneEntry(run, entry, first, deleted)) return 0;
+    if (!deleted) folder.m_bComplete = 0;
+  }
+  return 1;
+}
+
+int DeleteFolders(CItemRun& run) {
+  const CCopyPrm& prm = run.Prm();
+  if (prm.m_bDelDst && !DeleteFolderTree(run, true, run.m_fldDst, std::string(), true)) return 0;
+  if (prm.m_bDelSrc && !DeleteFolderTree(run, false, run.m_fldSrc, std::string(), true)) return 0;
+  return 1;
+}
 
 }  // namespace ostrivane

@@ -1,8 +1,28 @@
 #pragma once
 // Deletion and mirroring: files and folders that exist on one side only are deleted
 // from that side, before or after a level's files are copied, and the folders after
-// the whole tree. A folder that could not be listed (marked unreadable by the scan) on
-// either side never leads to a deletion against it.
+// the whole tree.
+//
+// Nothing is ever deleted on the strength of a listing that cannot be trusted. When the
+// folder an entry is paired against (the other side's record) could not be listed, or
+// one of the folders above it could not (the scan marks them m_bUnreadable), nothing of
+// this side is deleted there or below, the folder loses m_bComplete so it never goes
+// as a whole, and the failure is reported once through the item's error policy. At the
+// roots the same holds for a from side that is not there at all (an unmounted disk),
+// and for an empty other side when the deletion would be in the item's real source (a
+// reverse run mirroring into the source, or deletion of source-only files): an empty
+// backup never empties what it backs up.
+//
+// The flat copy with destination deletion (m_bFlat and m_bDelDst) pairs the destination
+// root with every source level, so its destination side runs once, after the tree. The
+// copy pass sets run.m_nFlatDstDeletion to kFlatDstDeferred at the root; while it is,
+// DeleteOneSideFiles leaves the destination side out of every call that names a source
+// level (it still checks each one: an unreadable one withholds the destination's
+// deletions for the pass); the files of destination-only folders still go as they are
+// found. After the tree the pass sets kFlatDstFinal and calls
+//   DeleteOneSideFiles(run, kDeleteAfterCopy, true, &run.m_fldFlatNames, &run.m_fldDstTop)
+// which deletes the root's files that no source file is stored as, and nothing on the
+// source side.
 #include <string>
 
 #include "engine/folder.h"
@@ -10,7 +30,44 @@
 
 namespace ostrivane {
 
+// Reasons, written into the log and shown in the delete confirmation.
+inline constexpr const char kReasonDstFile[] = "コピー先にのみ存在するファイルです";
+inline constexpr const char kReasonDstFolder[] = "コピー先にのみ存在するフォルダです";
+inline constexpr const char kReasonSrcFile[] = "コピー元にのみ存在するファイルです";
+inline constexpr const char kReasonSrcFolder[] = "コピー元にのみ存在するフォルダです";
+// The status text while deleting.
+inline constexpr const char kDeletingStatus[] = "【 ファイル削除中 】";
+
+// Reported (once per folder and pass) when deletions are withheld: the other side's
+// folder could not be read, or it is empty while this side is the item's source.
+inline constexpr const char kWithheldUnreadableLog[] = "※ フォルダを読み込めないため削除を中止:%s";
+inline constexpr const char kWithheldUnreadablePrompt[] = "フォルダを読み込めないため削除を中止しました\n%s";
+inline constexpr const char kWithheldEmptyLog[] = "※ 対になるフォルダが空のため削除を中止:%s";
+inline constexpr const char kWithheldEmptyPrompt[] = "対になるフォルダが空のため削除を中止しました\n%s";
+
 enum EDeletePhase { kDeleteBeforeCopy = 0, kDeleteAfterCopy = 1 };
+
+enum EDeleteKind { kDeleteFile = 0, kDeleteFolder = 1 };
+
+// One entry to delete: its side's base folder, its relative folder ("" at the root) and
+// name, what the scan read about it, and whether a deletion is recorded for the
+// generation store.
+struct CDeleteEntry {
+  const char* reason = kReasonDstFile;
+  std::string base;
+  std::string rel;
+  std::string name;
+  CFileInfo info;
+  EDeleteKind kind = kDeleteFile;
+  bool record = false;
+};
+
+// One deletion with everything around it: the remembered decisions and the protected
+// files, the confirmation, the log header (once per folder and side: firstInFolder is
+// cleared by it) and line, the counters, the deletion itself with the error policy, and
+// the generation store's record. deleted: the entry is gone, or counts as gone (a test
+// run, a failure answered with continue). 1 to go on, 0 to end the item.
+int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder, bool& deleted);
 
 // The file deletions of one folder level: the destination side's files that src does
 // not list (with m_bDelDst) and the source side's files that dst does not list (with
@@ -18,13 +75,21 @@ enum EDeletePhase { kDeleteBeforeCopy = 0, kDeleteAfterCopy = 1 };
 // record may be null. 1 to go on, 0 to end the item.
 int DeleteOneSideFiles(CItemRun& run, EDeletePhase phase, bool forced, CFolder* src, CFolder* dst);
 
-// Reads a destination folder that has no source counterpart and deletes its files at
-// every depth under the item's rules. 1 or 0.
+// Reads a destination folder that has no source counterpart (path: the folder, rel: its
+// relative path, name: its name) and deletes its files at every depth under the item's
+// rules. Below a folder whose source side could not be read nothing is read or deleted.
+// 1 or 0.
 int DeleteDstOnlyTree(CItemRun& run, CFolder& folder, const std::string& path, const std::string& rel,
-                      const std::string& name);
+                      const std::string& name);  // throw std::bad_alloc
 
 // The folder deletions after an item's copy pass: destination-only folders (with
 // m_bDelDst), then source-only folders (with m_bDelSrc). 1 or 0.
 int DeleteFolders(CItemRun& run);
+
+// The folder deletions of one side's tree below folder (rel its relative path; top: the
+// side's root, which is never deleted itself), after its sub-folders, post-order. A
+// folder goes as a whole only when it, and everything below it, was read in full and
+// exists on this side only. destination: the to side (else the from side). 1 or 0.
+int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std::string& rel, bool top);
 
 }  // namespace ostrivane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/copy_count.h"
+#include "engine/deletion_notes.h"
 #include "engine/folder.h"
 #include "engine/item_masks.h"
 #include "engine/progress.h"
@@ -38,6 +39,19 @@ struct CScanBuffer {
   std::vector<uint32_t> m_order;
 };
 
+// The flat copy with deletion of destination-only files (m_bFlat and m_bDelDst) compares
+// every source level with the one destination root record, so which of the root's files
+// exist only in the destination is known only once the whole tree has been compared.
+enum EFlatDstDeletion : int32_t {
+  kFlatDstNone = 0,      // not such a copy: DeleteOneSideFiles works level by level
+  kFlatDstDeferred = 1,  // the tree is being compared: DeleteOneSideFiles leaves the
+                         // destination side out of every call, forced or not
+  kFlatDstFinal = 2,     // the one deletion after the tree, which the copy pass makes as
+                         // DeleteOneSideFiles(run, kDeleteAfterCopy, true,
+                         //                    &run.m_fldFlatNames, &run.m_fldDstTop):
+                         // the destination side only, never the source side
+};
+
 struct CItemRun {
   CItemRun(const CCopyDirInfo& item, CRunFlag& runFlag, IProgress& progress, IClock& clock)
       : m_pItem(&item), m_runFlag(runFlag), m_progress(progress), m_clock(clock) {}
@@ -48,7 +62,8 @@ struct CItemRun {
   CItemMasks m_masks;           // its three selection texts, parsed by the validation
   CFolder m_fldSrc;     // the from side, read whole by the scan
   CFolder m_fldDst;     // the to side, read level by level by the copy pass
-  CFolder m_fldDstTop;  // a copy of the to side's root level, for the flat copy
+  CFolder m_fldDstTop;  // a copy of the to side's root level, for the flat copy; every
+                        // name the flat copy writes is registered in it
   CRunFlag& m_runFlag;
   IProgress& m_progress;
   IClock& m_clock;
@@ -71,15 +86,24 @@ struct CItemRun {
   std::vector<std::string> m_deletedPaths;
   // Told about every copied file; 0 from it ends the item (the plug-ins' seam).
   class ICopyListener* m_pCopyListener = nullptr;
+  // What the deletions of the pass carry from folder to folder.
+  CDeletionNotes m_deletion;
+  // The flat copy's deferred destination deletion (set by the copy pass at the root) and
+  // the destination names of every source file of the tree, the record the destination
+  // root is paired with in the end (marked unreadable when a source folder was).
+  int32_t m_nFlatDstDeletion = kFlatDstNone;
+  CFolder m_fldFlatNames;
 
   const CCopyPrm& Prm() const { return m_pItem->m_prm; }
   // True once the user asked the run to stop.
   bool StopRequested() const { return m_runFlag.load(std::memory_order_relaxed) == 0; }
-  // Forgets the three trees.
+  // Forgets the three trees (and what the deletions noted about them).
   void ClearTrees() {
     m_fldSrc.ResetAll();
     m_fldDst.ResetAll();
     m_fldDstTop.ResetAll();
+    m_fldFlatNames.ResetAll();
+    m_deletion.Reset();
   }
 };
 

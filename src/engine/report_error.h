@@ -18,14 +18,17 @@ int32_t EffectiveErrorMode(int32_t stored);
 // Reports a failure: writes logText as one line to the item's result log (when it is
 // open), to the debug trace too when trace is set, and returns the answer: the policy's
 // own for policies 2 and 3, else the user's from the error question with promptText (or
-// logText when promptText is empty). Answers: 2 continue, 3 stop, 4 retry.
+// logText when promptText is empty), asked after the item's log was flushed. Answers:
+// 2 continue, 3 stop, 4 retry; an answer outside these, or no run to ask in, is 3.
 int32_t ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
                     bool trace = false);
 
 // The overwrite confirmation for the file that question describes, whose full path is
-// dstPath. No, without asking, when dstPath is the open settings document; yes without
-// asking when the run's or the item's remembered answer is yes; no when either is no;
-// else the user is asked and an answer to remember is kept for the item (and the run).
+// dstPath. No, without asking, when dstPath is the open settings document or, while the
+// item logs, its own result log (both by device and inode); yes without asking when the
+// run's or the item's remembered answer is yes; no when either is no; else the user is
+// asked and an answer to remember is kept for the item (and the run). The item's log is
+// flushed before asking.
 bool ConfirmOverwrite(CItemRun& run, const COverwriteQuestion& question, const std::string& dstPath);
 
 // The delete confirmation for the entry at path. Returns false (do not delete) when the

@@ -14,6 +14,7 @@
 namespace ostrivane {
 
 class CAppSettings;
+class CTokenExpander;
 class CxLogFile;
 
 struct CRunContext {
@@ -29,6 +30,9 @@ struct CRunContext {
   CCopyBuffers& m_buffers;
   CRunFlag& m_runFlag;
   CxLogFile* m_pTrace = nullptr;  // the debug trace, when there is one
+  // Expands the substitution tokens of texts used during the run (the move-aside folder
+  // of overwrite mode 3); without one such a text is taken as it stands.
+  CTokenExpander* m_pTokens = nullptr;
 
   bool m_bTest = false;     // compare, count and log; change nothing
   bool m_bReverse = false;  // the destination is read and the source written
@@ -41,6 +45,10 @@ struct CRunContext {
   // Remembered answers for the whole run: 0 ask, 1 yes, 2 no.
   int32_t m_nOverwriteDecision = 0;
   int32_t m_nDeleteDecision = 0;
+
+  // The path of the most recent result-log opening. It outlives the run: whoever makes
+  // the context of a run seeds it from the previous run's and takes it back afterwards.
+  std::string m_strLastLogPath;
 
   // The open settings document: never overwritten or deleted by a run. Compared by
   // device and inode, not by path text.

@@ -4,6 +4,7 @@
 // lines, shows the result summary, tells the plug-ins the run has ended and opens the
 // result logs that ask for it.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/item_run.h"
@@ -13,17 +14,38 @@
 
 namespace ostrivane {
 
+// The whole-list archive of a run: the folder every packing item's archive is
+// unpacked into and packed from, and where the one archive of the list lives.
+struct CWholeListPack {
+  std::string m_strPackFolder;     // the whole-list pack folder the validation made ("" when none)
+  std::string m_strArchiveFolder;  // the first item's destination, set when it runs
+  bool m_bPacked = false;          // some item has packed its archive in this run
+};
+
 struct CRunItems {
   // One working state per copy item, in list order, its masks filled by the validation.
   std::vector<std::unique_ptr<CItemRun>> items;
+  CWholeListPack pack;
 };
 
 // Runs list. singlePass: the progress bars are off. Returns 1 when every item ran to
 // its end, 0 when the run stopped on an item. The run's totals are left in totals.
+// A failure of the platform outside an item's pass (out of memory) passes through:
+// then neither the plug-ins' end call nor the log opening happens.
 int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSeams& seams, bool singlePass,
-            CCopyCount& totals);
+            CCopyCount& totals);  // throw std::exception
 
-// One pass over one item. 1 on success, 0 on failure or stop.
-int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, bool singlePass, bool secondPass);
+// One pass over one item (run.m_pRun, m_nIndex and the direction pairs set). 1 on
+// success, 0 on failure or stop.
+int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack, bool singlePass,
+            bool secondPass);
+
+// Why item cannot run with these seams (it packs without an archiver, keeps
+// generations without a store, or packs into the whole-list archive that the first item
+// did not set up); empty when it can.
+std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams, const CWholeListPack& pack);
+
+// The four paths of a pass: source to destination, or the other way round.
+void SetDirection(CItemRun& run, bool reverse);
 
 }  // namespace ostrivane

@@ -4,6 +4,8 @@
 // completion date. The desktop program runs it on its worker thread behind the
 // progress dialog; the CLI runs it directly. Nothing of a run survives in the copy
 // list: the list is put back as it was whatever happens.
+#include <string>
+
 #include "engine/run_host.h"
 #include "job/run_seams.h"
 #include "platform/clock.h"
@@ -40,9 +42,14 @@ struct CStartEnv {
   CxLogFile* trace = nullptr;
   IArchiverLoader* archiver = nullptr;
   CRunSeams seams;
+  // The path of the most recent result-log opening, kept from run to run by whoever
+  // lives as long as the program (null: each run starts without one).
+  std::string* lastLogPath = nullptr;
 };
 
-// doc must be saved (unmodified) and hold at least one item.
+// doc must be saved (unmodified) and hold at least one item. The run flag is the
+// caller's: 1 before the run, set to 0 to stop it. The run's totals go to the host's
+// summary (not in a quiet run).
 EStartOutcome StartRun(CQuorvelinDoc& doc, const CStartRequest& request, CStartEnv& env);
 
 }  // namespace ostrivane

@@ -30,6 +30,31 @@ namespace ostrivane {
 namespace {
 
 constexpr size_t kMaxExtensionBytes = 32;
+constexpr size_t kNameBytes = 255;  // the longest name a Linux file system takes
+constexpr int kBackupFileTries = 3;
+
+// The extension of a name: what follows the last "." that is not the first character,
+// when it is at most kMaxExtensionBytes long; empty otherwise.
+std::string_view ExtensionOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  const bool hasExt = dot != std::string_view::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes;
+  return hasExt ? name.substr(dot) : std::string_view();
+}
+
+// before + the base of name + inserted + its extension, the base cut (never inside a
+// character) so that the whole stays within maxBytes.
+std::string NameWithin(std::string_view before, std::string_view name, std::string_view inserted,
+                       size_t maxBytes) {
+  const std::string_view ext = ExtensionOf(name);
+  std::string stem(name.substr(0, name.size() - ext.size()));
+  const size_t fixed = before.size() + inserted.size() + ext.size();
+  CutToBytes(stem, maxBytes > fixed ? maxBytes - fixed : 0);
+  std::string result(before);
+  result += stem;
+  result += inserted;
+  result += ext;
+  return result;
+}
 
 bool IsWithin(std::string_view prefix, std::string_view root) {
   if (root.empty()) return false;
@@ -212,6 +237,14 @@ int RenameNoReplace(const std::string& existing, const std::string& newPath) {
   return ::rename(existing.c_str(), newPath.c_str()) == 0 ? 0 : errno;
 }
 
+int ExchangePaths(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+bool ExchangeUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 int MoveRetry(const std::string& existing, const std::string& newPath, std::string& error,
               IClock& clock) {
   error.clear();
@@ -319,10 +352,25 @@ void CCopyBuffers::Release() {
 std::string BackupName(const std::string& folder, const std::string& name) {
   std::string candidate;
   for (int n = 0; n <= 999; ++n) {
-    candidate = StrPrintf("%s/B%d#@_%s", folder.c_str(), n, name.c_str());
+    const std::string prefix = StrPrintf("B%d#@_", n);
+    candidate = prefix.size() + name.size() <= kNameBytes
+                    ? StrPrintf("%s/%s%s", folder.c_str(), prefix.c_str(), name.c_str())
+                    : folder + "/" + NameWithin(prefix, name, "", kNameBytes);
     if (PathKind(candidate) == 0) break;
   }
   return candidate;
+}
+
+int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result) {
+  int failure = EEXIST;
+  // Someone may take the free name between the look and the creation: look again.
+  for (int attempt = 0; attempt < kBackupFileTries && failure == EEXIST; ++attempt) {
+    result = BackupName(folder, name);
+    const int fd = ::open(result.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    failure = fd >= 0 ? 0 : errno;
+    if (fd >= 0) ::close(fd);
+  }
+  return failure;
 }
 
 bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std::string& result) {
@@ -339,14 +387,7 @@ bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std
 
 std::string NumberedName(std::string_view name, int number, const char* before, const char* after,
                          size_t maxBytes) {
-  const size_t dot = name.rfind('.');
-  const bool hasExt = dot != std::string_view::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes;
-  const std::string ext(hasExt ? name.substr(dot) : std::string_view());
-  std::string stem(name.substr(0, name.size() - ext.size()));
-  const std::string suffix = before + std::to_string(number) + after;
-  const size_t fixed = suffix.size() + ext.size();
-  CutToBytes(stem, maxBytes > fixed ? maxBytes - fixed : 0);
-  return stem + suffix + ext;
+  return NameWithin("", name, before + std::to_string(number) + after, maxBytes);
 }
 
 int IsFolderEmpty(const std::string& folder, IClock& clock) {
@@ -411,6 +452,10 @@ int RefusalOf(mode_t mode) {
 
 std::string OpenFailureText(const std::string& path, int failure) {
   return StrPrintf(kOpenFailedFormat, path.c_str()) + "\n" + FileFailureDescription(failure);
+}
+
+std::string TimeStampFailureText(const std::string& path, int failure) {
+  return StrPrintf("ﾀｲﾑｽﾀﾝﾌﾟを設定出来ない\n%s", path.c_str()) + "\n" + FileFailureDescription(failure);
 }
 
 int WriteAll(int fd, const char* data, size_t size) {
@@ -526,8 +571,7 @@ int FillDestination(int in, CFileHandle& out, const std::string& destination, co
   // Times last: nothing after this may touch the file's contents.
   failure = ApplyTimes(out.Fd(), times, st);
   if (failure != 0) {
-    error = StrPrintf("ﾀｲﾑｽﾀﾝﾌﾟを設定出来ない\n%s", destination.c_str()) + "\n" +
-            FileFailureDescription(failure);
+    error = TimeStampFailureText(destination, failure);
     return failure;
   }
   // A network file system may report a failed write only at the close.
@@ -558,6 +602,22 @@ void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock) { 
   // The catcher appends the system's error text of errno.
   if (opened == -3) errno = failure;
   throw err;
+}
+
+// The text a symbolic link holds; 0 or the errno.
+int ReadLinkText(const std::string& path, std::string& text) {
+  // A link's size may be 0 (proc) or out of date: grow until the text fits.
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= (1u << 20)) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 }  // namespace
@@ -635,6 +695,87 @@ int CopyFileData(const std::string& source, const std::string& destination, CSou
   if (!DeletePathEntry(destination, deleteError, clock) && error.empty()) error = deleteError;
   errno = failure;
   return 0;
+}
+
+int CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
+             std::string& error) {
+  error.clear();
+  struct stat st{};
+  std::string text;
+  int failure = ::lstat(source.c_str(), &st) != 0 ? errno : 0;
+  if (failure == 0) failure = S_ISLNK(st.st_mode) ? ReadLinkText(source, text) : EINVAL;
+  if (failure != 0) {
+    error = OpenFailureText(source, failure);
+    errno = failure;
+    return 0;
+  }
+  if (::symlink(text.c_str(), destination.c_str()) != 0) {
+    failure = errno;
+    error = OpenFailureText(destination, failure);
+    errno = failure;
+    return 0;
+  }
+  if (::geteuid() == 0 && ::lchown(destination.c_str(), st.st_uid, st.st_gid) != 0 && !IsRefusal(errno)) {
+    failure = errno;
+    error = FileFailureDescription(failure);
+  }
+  const CCopyTimes own{0, FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                       FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec)};
+  const CCopyTimes& given = times.m_ftWrite != 0 ? times : own;
+  const timespec both[2] = {TimeToSet(given.m_ftAccess, st.st_atim), TimeToSet(given.m_ftWrite, st.st_mtim)};
+  if (failure == 0 && ::utimensat(AT_FDCWD, destination.c_str(), both, AT_SYMLINK_NOFOLLOW) != 0 &&
+      !IsRefusal(errno)) {
+    failure = errno;
+    error = TimeStampFailureText(destination, failure);
+  }
+  if (failure == 0) return 1;
+  ::unlink(destination.c_str());
+  errno = failure;
+  return 0;
+}
+
+int SetPermissionBits(const std::string& path, uint32_t mode) {
+  int failure = ::fchmodat(AT_FDCWD, path.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (failure == ENOTSUP || failure == EOPNOTSUPP) {
+    // A link (whose bits mean nothing), or a C library that cannot change bits without
+    // following: look first, then change.
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    failure = ::chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
+  }
+  return failure == 0 || IsRefusal(failure) ? 0 : failure;
+}
+
+int GrantOwnerAccess(const std::string& folder) {
+  struct stat st{};
+  if (::lstat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  const mode_t old = st.st_mode & 07777;
+  const mode_t wanted = old | S_IRWXU;
+  if (wanted == old) return 0;
+  return ::fchmodat(AT_FDCWD, folder.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+bool StatEntry(const std::string& path, CDirEntry& entry, int* error) {
+  struct stat st{};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+    if (error) *error = path.empty() ? ENOENT : errno;
+    return false;
+  }
+  CSplitPath split;
+  split.Split(path);
+  entry.name = split.m_strLast;
+  entry.kind = S_ISREG(st.st_mode)   ? EEntryKind::kFile
+               : S_ISDIR(st.st_mode) ? EEntryKind::kFolder
+               : S_ISLNK(st.st_mode) ? EEntryKind::kLink
+                                     : EEntryKind::kOther;
+  entry.size = static_cast<uint64_t>(st.st_size);
+  entry.mode = st.st_mode & 07777;
+  entry.writeTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  entry.accessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  entry.createTime = 0;  // not kept by every file system, and never set on a copy
+  return true;
 }
 
 int VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers,

@@ -20,6 +20,7 @@
 
 #include "core/message_host.h"
 #include "platform/clock.h"
+#include "platform/dir_reader.h"
 
 namespace ostrivane {
 
@@ -90,6 +91,13 @@ int RemoveFolderRetry(const std::string& path, IClock& clock, int* error = nullp
 // back. 1 deleted; 0 with error set: the failure's description when the entry does not
 // exist, else the system's error text.
 int DeletePathEntry(const std::string& path, std::string& error, IClock& clock);
+
+// Swaps the entries that a and b name in one step (renameat2 with RENAME_EXCHANGE), so
+// neither name is ever without an entry: 0 or the errno.
+int ExchangePaths(const std::string& a, const std::string& b);
+// True for the errno of a file system that cannot exchange two names (vfat, NFS, CIFS,
+// many FUSE file systems): the caller takes the way of single renames instead.
+bool ExchangeUnsupported(int error);
 
 // Renames existing to newPath, never replacing an entry that newPath already names
 // (renameat2 with RENAME_NOREPLACE; where the file system refuses the flag, an lstat
@@ -225,8 +233,38 @@ int VerifyCopy(const std::string& source, const std::string& destination, CCopyB
                IClock& clock);  // throw CTryErr, CFileFailure
 
 // The first free aside name folder/B<n>#@_name for n = 0 to 999; the last candidate
-// when all are taken (the caller's rename then fails with its own message).
+// when all are taken (the caller's rename then fails with its own message). A name too
+// long for the prefix has its base cut (never inside a character, its extension kept)
+// so that the aside name stays within 255 bytes.
 std::string BackupName(const std::string& folder, const std::string& name);
+
+// Creates an empty file (mode 0600) under the aside name BackupName gives, exclusively,
+// so the new copy never goes into an entry someone else made in the meantime. 0 with
+// the path in result, or the errno (result then holds the name tried last).
+int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result);
+
+// Copies the symbolic link source as a link to destination, which must be free: the
+// same text, the link's own last-write and last-access times (from times, or the
+// source's own when times.m_ftWrite is 0; set on the link itself, never on its
+// target), and its owner when running as root (best effort, as for CopyFileData).
+// 1 copied; 0 with errno holding the failure and error set: the open message with the
+// path that failed and the failure's description (EEXIST when destination is taken).
+// A link made before a later failure is removed again.
+int CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
+             std::string& error);
+
+// Sets the permission bits of a file that is not a link. A file system that refuses
+// them (vfat, CIFS, a file of another owner) leaves them as they are: 0 then as well;
+// else 0 or the errno.
+int SetPermissionBits(const std::string& path, uint32_t mode);
+
+// Gives the owner of a folder read, write and search permission (never through a
+// link), so that its entries can be listed and deleted; 0 or the errno.
+int GrantOwnerAccess(const std::string& folder);
+
+// The entry path names as a folder listing gives it (a link as a link); false with the
+// errno in error when there is nothing there or it cannot be examined.
+bool StatEntry(const std::string& path, CDirEntry& entry, int* error = nullptr);
 
 // The first folder/pattern(n) that names nothing, for n = 0, 1, 2, ... below 9999999;
 // the pattern holds one "%d". False when every candidate is taken.

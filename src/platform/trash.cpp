@@ -172,10 +172,12 @@ bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder
   return false;
 }
 
-int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error) {
+int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error,
+                const std::string& recordedAs) {
   const std::string full = FullPathName(path);
+  const std::string recorded = recordedAs.empty() ? full : FullPathName(recordedAs);
   CSplitPath split;
-  split.Split(full);
+  split.Split(recorded);
   const std::string& name = split.m_strLast;
   if (name.empty()) return Fail(error, EINVAL);
   const std::string files = place.m_strFolder + "/files";
@@ -183,7 +185,7 @@ int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock
   int failure = EnsurePrivateFolder(files, false);
   if (failure == 0) failure = EnsurePrivateFolder(info, false);
   std::string value;
-  if (failure == 0 && !PathValue(full, place, value)) failure = errno;
+  if (failure == 0 && !PathValue(recorded, place, value)) failure = errno;
   if (failure != 0) return Fail(error, failure);
 
   const std::string content = "[Trash Info]\nPath=" + PercentEncodePath(value) +
@@ -203,7 +205,7 @@ int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock
   return Fail(error, EEXIST);
 }
 
-int SendToRecycleBin(const std::string& path, IClock& clock, int* error) {
+int SendToRecycleBin(const std::string& path, IClock& clock, int* error, const std::string& recordedAs) {
   const std::string full = FullPathName(path);
   struct stat st{};
   if (full.empty() || ::lstat(full.c_str(), &st) != 0) return Fail(error, full.empty() ? ENOENT : errno);
@@ -217,13 +219,13 @@ int SendToRecycleBin(const std::string& path, IClock& clock, int* error) {
     failure = EnsurePrivateFolder(home, true);
     if (failure != 0) return Fail(error, failure);
     place.m_strFolder = home;
-    return MoveToTrash(full, place, clock, error);
+    return MoveToTrash(full, place, clock, error, recordedAs);
   }
   char resolved[PATH_MAX];
   if (!::realpath(ParentOf(full).c_str(), resolved)) return Fail(error, errno);
   place.m_strTopdir = TopdirOf(resolved, st.st_dev);
   if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return 0;
-  return MoveToTrash(full, place, clock, error);
+  return MoveToTrash(full, place, clock, error, recordedAs);
 }
 
 }  // namespace ostrivane

@@ -25,7 +25,11 @@ namespace ostrivane {
 
 // Moves path (a file, a link or a whole folder) to the trash; the deletion date is the
 // clock's local time. 1 done; 0 with the errno in error (also left in errno).
-int SendToRecycleBin(const std::string& path, IClock& clock, int* error = nullptr);
+// recordedAs, when given, is the path the entry is to be remembered by (its name in
+// files/ and its Path line): for a file that was renamed aside just before, in the same
+// folder, so that restoring it from the trash puts it back under its own name.
+int SendToRecycleBin(const std::string& path, IClock& clock, int* error = nullptr,
+                     const std::string& recordedAs = std::string());
 
 // One trash folder. m_strTopdir is empty for the home trash (its Path lines are
 // absolute); else the top folder that relative Path lines start from.
@@ -43,9 +47,11 @@ std::string HomeTrashFolder();
 // link). False with the errno in error when neither can be used.
 bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder, int* error = nullptr);
 
-// Moves path into the given trash folder (creating its files/ and info/ folders);
-// 1 done, 0 with the errno in error.
-int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error = nullptr);
+// Moves path into the given trash folder (creating its files/ and info/ folders),
+// recorded as recordedAs when given (see SendToRecycleBin); 1 done, 0 with the errno in
+// error.
+int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error = nullptr,
+                const std::string& recordedAs = std::string());
 
 // A path as a Path value: every byte but A-Z a-z 0-9 - _ . ~ and "/" as %XX.
 std::string PercentEncodePath(std::string_view path);

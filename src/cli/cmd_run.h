@@ -1,0 +1,19 @@
+#pragma once
+// ostrivane-cli run: runs a settings document on this terminal.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "job/start_run.h"
+
+namespace ostrivane::cli {
+
+// The exit status of a run: 0 every item ran to its end, 1 the run stopped on an item,
+// 2 nothing ran. The one place where outcomes become exit statuses.
+int ExitStatusOf(EStartOutcome outcome);
+
+// run DOC.qvn [options]: messages, questions and progress on err, the result summary
+// on out. Returns the exit status.
+int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);  // throw CRefusal
+
+}  // namespace ostrivane::cli

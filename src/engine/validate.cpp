@@ -1,0 +1,195 @@
+#include "engine/validate.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "core/forbidden_chars.h"
+#include "core/str_format.h"
+#include "core/text.h"
+#include "core/try_err.h"
+#include "core/tt_sort_array.h"
+#include "platform/file_ops.h"
+#include "platform/split_path.h"
+#include "settings/app_settings.h"
+
+namespace ostrivane {
+namespace {
+
+constexpr char kAskCreateSource[] =
+    "指定のコピー元フォルダにはアクセスできません\n%s\n作成しますか？\n"
+    "作成しないで処理を中断する場合は「いいえ」を押します";
+constexpr char kSourceMissing[] = "指定のコピー元フォルダにはアクセスできません\n%s";
+constexpr char kNoArchiver[] = "圧縮ツールである\nUNLHA32.DLL\nが見あたりません。";
+constexpr char kPacWorkFailed[] = "圧縮作業用フォルダが作成できません\n%s";
+constexpr char kDiffWorkFailed[] = "世代管理用フォルダが作成できません\n%s";
+constexpr char kWorkFailed[] = "作業用フォルダが作成できません\n%s";
+constexpr char kArchivesCollide[] =
+    "圧縮化で作成される圧縮ﾌｧｲﾙが同じ場所に同じ名前で重なっています\n"
+    "他と重ならないように圧縮ﾌｧｲﾙ名を変えてください\n"
+    "※（ｺﾋﾟｰ一覧）をまとめて１つにする場合の作成場所は１つめになります";
+constexpr char kPackAllNeedsFirst[] =
+    "（ｺﾋﾟｰ一覧）をまとめて１つにする場合は１つ目の設定を「圧縮する」に設定する必要があります";
+// A dated destination name never matches its source name, so every source file would
+// count as one the destination lacks and be deleted right after being copied.
+constexpr char kNameDateWithDelSrc[] =
+    "「ファイル名に日時を付けてコピー」と「コピー先に存在しないコピー元ファイルを削除する」は"
+    "同時に設定できません\n%s";
+
+constexpr char kPacWorkPattern[] = "quopac@%d$fd";
+constexpr char kPacAllWorkPattern[] = "quoallpac@%d$fd";
+constexpr char kDiffWorkPattern[] = "quoDiff@%d$fd";
+constexpr char kDstWorkPattern[] = "quobk@%d$fd";
+
+// How often a work folder name is tried again when another process takes it between
+// the search for a free name and its creation.
+constexpr int kCreateAttempts = 100;
+
+[[noreturn]] void Fail(std::string message) { throw CTryErr(std::move(message), 0); }
+
+// The folder that holds an item's work folders of one kind: 1 the temporary folder,
+// 2 the settings folder, 3 the folder the user chose. Other stored values act as 1.
+std::string WorkBase(int32_t kind, const std::string& chosen, const CAppSettings& settings) {
+  if (kind == 2) return settings.SettingsFolder();
+  if (kind == 3) return FullPathName(chosen);
+  return settings.TempFolder();
+}
+
+// Creates a fresh work folder base/pattern with the first free number and registers it
+// for the clean-up. A name that exists is never taken over, also when it appears only
+// after the search for a free one: then the next number is tried.
+std::string MakeWorkFolder(const std::string& base, const char* pattern, const char* failure,
+                           CWorkFolders& folders) {  // throw CTryErr
+  std::string path = base + "/" + pattern;
+  for (int attempt = 0; !base.empty() && attempt < kCreateAttempts; ++attempt) {
+    if (!UniqueNumberedPath(base, pattern, path)) break;
+    int error = 0;
+    if (folders.CreateAndRemember(path, &error)) return path;
+    if (error != EEXIST) break;
+  }
+  Fail(StrPrintf(failure, path.c_str()));
+}
+
+void AskForSource(const CCopyDirInfo& item, IMessageHost& host) {  // throw CTryErr
+  // A source the user chose may be a link to a folder: "/." looks through it.
+  if (PathKind(item.m_strSrc + "/.") == 2) return;
+  const EMsgAnswer answer = host.ShowMessage(StrPrintf(kAskCreateSource, item.m_strSrc.c_str()),
+                                             EMsgIcon::kQuestion, EMsgButtons::kYesNo);
+  if (answer != EMsgAnswer::kYes) Fail(StrPrintf(kSourceMissing, item.m_strSrc.c_str()));
+  // Whether it could be made shows when the run reads it.
+  CreateFolderPath(item.m_strSrc, item.m_strSrc);
+}
+
+void CheckFolderChars(EForbiddenField field, const std::string& folder) {  // throw CTryErr
+  std::string message = CheckForbiddenChars(field, folder);
+  if (!message.empty()) Fail(std::move(message));
+}
+
+// m_strSrc and m_strDst: the entered folders with their tokens replaced, as full paths.
+void ResolveFolders(CCopyDirInfo& item, CValidateEnv& env) {  // throw CTryErr
+  item.m_strSrc = item.m_strSrcDir;
+  env.tokens.ExpandTokens(item.m_strSrc, item.m_strSrcDir, item.m_strDstDir, true, true, true);
+  if (item.m_prm.m_bNameDate && item.m_prm.m_bDelSrc) {
+    Fail(StrPrintf(kNameDateWithDelSrc, item.m_strSrc.c_str()));
+  }
+  AskForSource(item, env.host);
+  item.m_strDst = item.m_strDstDir;
+  env.tokens.ExpandTokens(item.m_strDst, item.m_strSrc, item.m_strDstDir, true, true, true);
+  StripTrailingBackslash(item.m_strSrc);
+  StripTrailingBackslash(item.m_strDst);
+  CheckFolderChars(EForbiddenField::kSourceFolder, item.m_strSrc);
+  CheckFolderChars(EForbiddenField::kDestFolder, item.m_strDst);
+}
+
+// The archiver's, the generation store's and the copy's work folders. The copy then
+// fills m_strDstWork instead of the destination; packing and the generation store take
+// it from there.
+void MakeWorkFolders(CCopyDirInfo& item, int index, CValidateEnv& env) {  // throw CTryErr
+  const CCopyPrm& prm = item.m_prm;
+  std::string base;
+  if (prm.m_bPack) {
+    if (env.archiver == nullptr || !env.archiver->Load()) Fail(kNoArchiver);
+    base = WorkBase(prm.m_nPackWorkKind, prm.m_strPackWorkDir, env.settings);
+    item.m_strPacWork = MakeWorkFolder(base, kPacWorkPattern, kPacWorkFailed, env.workFolders);
+    if (index == 0 && prm.m_bPackAll) {
+      env.packAllFolder = MakeWorkFolder(base, kPacAllWorkPattern, kPacWorkFailed, env.workFolders);
+    }
+  }
+  if (prm.m_bDiff) {
+    base = WorkBase(prm.m_nDiffWorkKind, prm.m_strDiffWorkDir, env.settings);
+    item.m_strDiffWork = MakeWorkFolder(base, kDiffWorkPattern, kDiffWorkFailed, env.workFolders);
+  }
+  if (prm.m_bPack || prm.m_bDiff) {
+    item.m_strDstWork = MakeWorkFolder(base, kDstWorkPattern, kWorkFailed, env.workFolders);
+  }
+}
+
+void PrepareItem(CCopyDirInfo& item, CItemMasks& masks, int index, CValidateEnv& env) {  // throw CTryErr
+  ResolveFolders(item, env);
+  ParseItemMasks(item, env.tokens, env.settings.debOut_Mask ? env.trace : nullptr, masks);
+  item.m_strSrcWork = item.m_strSrc;
+  item.m_strDstWork = item.m_strDst;
+  MakeWorkFolders(item, index, env);
+}
+
+// True when two packing items would write archives of the same name into the same
+// folder. The names are compared as patterns, before their date fields are filled in.
+bool ArchivesCollide(const CCopyDirList& list) {
+  TTStrSortSingleArrayI names;
+  bool found = false;
+  auto add = [&](const std::string& folder, const std::string& name) {
+    bool taken = false;
+    names.Add(StrPrintf("%s/%s", folder.c_str(), name.c_str()), &taken);
+    found = found || taken;
+  };
+  const CCopyDirInfo& first = list.m_items[0];
+  for (int i = 0; i < list.m_items.GetSize() && !found; ++i) {
+    const CCopyDirInfo& item = list.m_items[i];
+    if (!item.m_prm.m_bPack) continue;
+    // The one archive of the whole list, and every item's own archive with it, lie in
+    // the first item's destination.
+    const bool packAll = item.m_prm.m_bPackAll != 0;
+    if (packAll && i == 0) add(first.m_strDst, item.m_prm.m_strPacAllName);
+    add(packAll ? first.m_strDst : item.m_strDst, item.m_prm.m_strPacName);
+  }
+  return found;
+}
+
+bool PackAllWithoutPackingFirst(const CCopyDirList& list) {
+  if (list.m_items.GetSize() == 0 || list.m_items[0].m_prm.m_bPack) return false;
+  for (const CCopyDirInfo& item : list.m_items) {
+    if (item.m_prm.m_bPackAll) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ValidateItem(CCopyDirInfo& item, CItemMasks& masks, int index, int /*count*/, CValidateEnv& env) {
+  try {
+    PrepareItem(item, masks, index, env);
+  } catch (const CTryErr& failure) {
+    failure.Show(env.host);
+    return 0;
+  }
+  return 1;
+}
+
+int ValidateList(CCopyDirList& list, std::vector<CItemMasks>& masks, CValidateEnv& env) {
+  const int count = list.m_items.GetSize();
+  masks.clear();
+  masks.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (!ValidateItem(list.m_items[i], masks[static_cast<size_t>(i)], i, count, env)) return 0;
+  }
+  if (count > 0 && ArchivesCollide(list)) {
+    env.host.ShowMessage(kArchivesCollide, EMsgIcon::kError, EMsgButtons::kOk);
+    return 0;
+  }
+  if (PackAllWithoutPackingFirst(list)) {
+    env.host.ShowMessage(kPackAllNeedsFirst, EMsgIcon::kError, EMsgButtons::kOk);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace ostrivane

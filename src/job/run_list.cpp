@@ -1,0 +1,324 @@
+#include "job/run_list.h"
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+#include "core/str_format.h"
+#include "core/try_err.h"
+#include "engine/compare_copy.h"
+#include "engine/deletion.h"
+#include "engine/folder_scan.h"
+#include "engine/report_error.h"
+#include "job/log_open.h"
+#include "platform/date_time_clock.h"
+
+namespace ostrivane {
+namespace {
+
+constexpr const char kCountFormat[] = "( %d / %d )";
+
+constexpr const char kSummaryRule[] = "    -----------------------------";
+constexpr const char kSummaryCreatedFolders[] = "      作成したフォルダ数 ･･････････････････ %5d";
+constexpr const char kSummaryCopiedFiles[] = "      コピーしたファイル数 ････････････････ %5d";
+constexpr const char kSummaryOverwritten[] = "          うち上書きしたファイル数 ････････(%5d)";
+constexpr const char kSummaryDeletedFolders[] = "      削除したフォルダ数 ･･････････････････ %5d";
+constexpr const char kSummaryDeletedFiles[] = "      削除したファイル数 ･･････････････････ %5d";
+
+constexpr const char kRestoreNotice[] = "世代ファイルの復元中...";
+constexpr const char kSaveNotice[] = "世代管理保存中...";
+constexpr const char kPleaseWait[] = "しばらくお待ちください";
+
+constexpr const char kExtractLog[] = "※ 解凍処理に失敗\n%s";
+constexpr const char kExtractPrompt[] = "解凍処理に失敗\n%s";
+constexpr const char kPackLog[] = "※ 圧縮処理に失敗\n%s";
+constexpr const char kPackPrompt[] = "圧縮処理に失敗\n%s";
+
+// An item that packs or keeps generations copies into a work folder that the archiver
+// or the generation store takes over; without them the copy would vanish with the work
+// folder, so such an item does not run at all.
+constexpr const char kNoArchiver[] = "圧縮ツールである\nUNLHA32.DLL\nが見あたりません。";
+constexpr const char kNoGenerations[] = "世代管理の機能がありません";
+constexpr const char kPackAllNeedsFirst[] =
+    "（ｺﾋﾟｰ一覧）をまとめて１つにする場合は１つ目の設定を「圧縮する」に設定する必要があります";
+
+void ReportBar(IProgress& progress, int32_t kind, int32_t steps, int32_t total) {
+  CProgressInfo info;
+  info.kind = kind;
+  info.steps = steps;
+  info.total = total;
+  progress.Report(info);
+}
+
+// A reset of the shown texts and the count text of item j.
+void ReportItemCount(IProgress& progress, int j, int count) {
+  progress.ResetTexts();
+  const std::string text = StrPrintf(kCountFormat, j + 1, count);
+  CProgressInfo info;
+  info.count = text.c_str();
+  progress.Report(info);
+}
+
+// What every pass over item j starts from: the run, its remembered answers and zeroed
+// counters.
+void StartPass(CItemRun& run, CRunContext& ctx, int j) {
+  run.m_pRun = &ctx;
+  run.m_nIndex = j;
+  run.m_nOverwriteDecision = run.Prm().m_bConfirmOverwrite ? 0 : 1;
+  run.m_nDeleteDecision = run.Prm().m_bConfirmDelete ? 0 : 1;
+  run.m_count = CCopyCount();
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+  return StrPrintf("%s/%s", folder.c_str(), name.c_str());
+}
+
+std::string LastComponent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An archive's file name: the item's pattern with the run's date-time, and ".LZH".
+std::string ArchiveName(const std::string& pattern, const CDateTime& when) {
+  return when.Format(pattern.c_str()) + ".LZH";
+}
+
+// Where an item's own archive lies: the whole-list pack folder, or its destination.
+const std::string& PackPlace(const CCopyDirInfo& item, const CWholeListPack& pack) {
+  return item.m_prm.m_bPackAll ? pack.m_strPackFolder : item.m_strDst;
+}
+
+// The folder that is packed, and that an archive is unpacked into.
+const std::string& PackSource(const CCopyDirInfo& item) {
+  return item.m_prm.m_bDiff ? item.m_strDiffWork : item.m_strDstWork;
+}
+
+// Runs an archiver call until it succeeds, or the error policy goes on without it.
+void ArchiveWithRetry(CItemRun& run, const char* logFormat, const char* promptFormat,
+                      const std::function<std::string()>& call) {  // throw CTryErr
+  for (;;) {
+    const std::string message = call();
+    if (message.empty()) return;
+    const int32_t answer =
+        ReportError(run, StrPrintf(logFormat, message.c_str()), StrPrintf(promptFormat, message.c_str()));
+    if (answer == kAnswerRetry) continue;
+    if (answer == kAnswerContinue) return;
+    throw CTryErr();
+  }
+}
+
+// The notices of a pass are not shown in a quiet run.
+std::unique_ptr<INotice> OpenRunNotice(CRunContext& ctx, const char* first) {
+  if (ctx.m_bQuiet) return nullptr;
+  return ctx.m_host.OpenNotice(first, kPleaseWait);
+}
+
+void RequireSeams(const CItemRun& run, const CRunSeams& seams, const CWholeListPack& pack) {  // throw CTryErr
+  const std::string refusal = SeamRefusal(*run.m_pItem, seams, pack);
+  if (!refusal.empty()) throw CTryErr(refusal, 0);
+}
+
+// Unpacks the whole-list archive (first item) and the item's own archive into the work
+// folders.
+void Unpack(CItemRun& run, IRunArchiver& archiver, CWholeListPack& pack) {  // throw CTryErr
+  const CCopyDirInfo& item = *run.m_pItem;
+  const CCopyPrm& prm = item.m_prm;
+  if (run.m_nIndex == 0 && prm.m_bPackAll) {
+    pack.m_strArchiveFolder = item.m_strDst;
+    const std::string all = JoinFolder(pack.m_strArchiveFolder, ArchiveName(prm.m_strPacAllName, item.m_dtRun));
+    ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
+                     [&] { return archiver.Extract(all, pack.m_strPackFolder, item.m_strPacWork); });
+  }
+  const std::string own = JoinFolder(PackPlace(item, pack), ArchiveName(prm.m_strPacName, item.m_dtRun));
+  ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
+                   [&] { return archiver.Extract(own, PackSource(item), item.m_strPacWork); });
+}
+
+// Packs the item's archive and, after the last item, the whole-list archive.
+void Pack(CItemRun& run, const CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack) {  // throw CTryErr
+  const CCopyDirInfo& item = *run.m_pItem;
+  const CCopyPrm& prm = item.m_prm;
+  IRunPlugins* plugins = seams.plugins;
+  pack.m_bPacked = true;
+  const std::string place = PackPlace(item, pack);
+  const std::string name = ArchiveName(prm.m_strPacName, item.m_dtRun);
+  if (plugins) plugins->OnPacStart(run, place, name);
+  ArchiveWithRetry(run, kPackLog, kPackPrompt, [&] {
+    return seams.archiver->Pack(PackSource(item), JoinFolder(place, name), item.m_strPacWork);
+  });
+  if (plugins) plugins->OnPacFinish(run, place, name);
+
+  if (run.m_nIndex + 1 != ctx.m_nItemCount || !prm.m_bPackAll || pack.m_strArchiveFolder.empty()) return;
+  const std::string all = ArchiveName(prm.m_strPacAllName, item.m_dtRun);
+  if (plugins) plugins->OnAllPacStart(pack.m_strArchiveFolder, all);
+  ArchiveWithRetry(run, kPackLog, kPackPrompt, [&] {
+    return seams.archiver->Pack(pack.m_strPackFolder, JoinFolder(pack.m_strArchiveFolder, all), item.m_strPacWork);
+  });
+  if (plugins) plugins->OnAllPacFinish(pack.m_strArchiveFolder, all);
+}
+
+// Reads the from side: in the single pass comparing and copying folder by folder, in
+// the first of two passes only reading (the states completed afterwards).
+int Scan(CItemRun& run, bool singlePass) {  // throw std::bad_alloc
+  const std::string rootName = LastComponent(run.m_strFromWork);
+  if (singlePass) {
+    CCompareVisitor visitor(run);
+    return ScanTree(run, run.m_fldSrc, &run.m_fldDst, run.m_strFromWork, "", rootName, &visitor, true,
+                    CFolder::kStateAll);
+  }
+  if (!ScanTree(run, run.m_fldSrc, &run.m_fldDst, run.m_strFromWork, "", rootName, nullptr, true, 0)) return 0;
+  PropagateStates(run.m_fldSrc, run.Prm().m_bSubFolders != 0);
+  return 1;
+}
+
+void WriteSummaryLines(CResultLog& log, const CCopyCount& count) {
+  log.WriteLine(kSummaryRule);
+  log.WriteLineF(kSummaryCreatedFolders, count.m_nCreatedFolders);
+  log.WriteLineF(kSummaryCopiedFiles, count.m_nCopiedFiles);
+  log.WriteLineF(kSummaryOverwritten, count.m_nOverwrittenFiles);
+  log.WriteLineF(kSummaryDeletedFolders, count.m_nDeletedFolders);
+  log.WriteLineF(kSummaryDeletedFiles, count.m_nDeletedFiles);
+}
+
+// The steps of one pass; 0 when the item ends early. throw CTryErr, std::exception
+int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack, bool singlePass,
+                 bool secondPass) {
+  const bool working = singlePass || secondPass;
+  const CCopyPrm& prm = run.Prm();
+  if (!secondPass) RequireSeams(run, seams, pack);
+  if (working) {
+    run.m_changedPaths.clear();
+    run.m_deletedPaths.clear();
+    if (seams.plugins) {
+      if (!seams.plugins->OnStart(run)) return 0;
+      run.m_pCopyListener = seams.plugins->CopyListener(run);
+    }
+  }
+  OpenItemLog(run, secondPass);
+  {
+    CProgressInfo info;
+    info.source = run.m_strFromPath.c_str();
+    info.destination = run.m_strToPath.c_str();
+    run.m_progress.Report(info);
+  }
+  if (!secondPass) {
+    run.ClearTrees();
+    if (prm.m_bPack) Unpack(run, *seams.archiver, pack);
+    if (prm.m_bDiff) {
+      const auto notice = OpenRunNotice(ctx, kRestoreNotice);
+      if (!seams.generations->Restore(run)) return 0;
+    }
+    if (seams.plugins && !seams.plugins->OnStandby(run)) return 0;
+    if (!Scan(run, singlePass)) return 0;
+    if (!working) return 1;
+  } else if (!CompareAndCopy(run, run.m_fldSrc, &run.m_fldDst, true, true)) {
+    return 0;
+  }
+  if (!DeleteFolders(run)) return 0;
+  WriteSummaryLines(run.m_log, run.m_count);
+  if (ctx.m_bTest) return 1;
+  if (prm.m_bDiff) {
+    const auto notice = OpenRunNotice(ctx, kSaveNotice);
+    if (!seams.generations->Save(run)) return 0;
+  }
+  if (prm.m_bPack) Pack(run, ctx, seams, pack);
+  return 1;
+}
+
+void ShowPlatformFailure(CRunContext& ctx, const std::string& text) {
+  if (!ctx.m_bQuiet) ctx.m_host.ShowMessage(text, EMsgIcon::kError, EMsgButtons::kOk);
+}
+
+}  // namespace
+
+std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams, const CWholeListPack& pack) {
+  const CCopyPrm& prm = item.m_prm;
+  if (prm.m_bPack && !seams.archiver) return kNoArchiver;
+  if (prm.m_bPack && prm.m_bPackAll && pack.m_strPackFolder.empty()) return kPackAllNeedsFirst;
+  if (prm.m_bDiff && !seams.generations) return kNoGenerations;
+  return std::string();
+}
+
+void SetDirection(CItemRun& run, bool reverse) {
+  const CCopyDirInfo& item = *run.m_pItem;
+  run.m_strFromPath = reverse ? item.m_strDst : item.m_strSrc;
+  run.m_strFromWork = reverse ? item.m_strDstWork : item.m_strSrcWork;
+  run.m_strToPath = reverse ? item.m_strSrc : item.m_strDst;
+  run.m_strToWork = reverse ? item.m_strSrcWork : item.m_strDstWork;
+}
+
+int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack, bool singlePass,
+            bool secondPass) {
+  int result = 0;
+  try {
+    result = RunItemSteps(run, ctx, seams, pack, singlePass, secondPass);
+  } catch (const CTryErr& err) {
+    // An empty one was reported where it was raised; one with a message was not.
+    if (!ctx.m_bQuiet) err.Show(ctx.m_host);
+  } catch (const std::exception& failure) {
+    ShowPlatformFailure(ctx, PlatformFailureText(failure, kBoundaryCopyInfo));
+  } catch (...) {
+    ShowPlatformFailure(ctx, PlatformFailureText(std::current_exception(), kBoundaryCopyInfo));
+  }
+  run.m_log.Close();
+  if ((singlePass || secondPass) && seams.plugins) seams.plugins->OnFinish(run);
+  run.m_pCopyListener = nullptr;
+  return result;
+}
+
+int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSeams& seams, bool singlePass,
+            CCopyCount& totals) {
+  const int count = list.m_items.GetSize();
+  if (static_cast<int>(items.items.size()) != count) throw std::logic_error("RunList: one working state per item");
+  IRunHost& host = ctx.m_host;
+  totals = CCopyCount();
+  ctx.m_dtStart = DateTimeNow(ctx.m_clock);
+  ctx.m_nCurrentItem = 0;
+  ctx.m_nItemCount = count;
+  ctx.m_nOverwriteDecision = 0;
+  ctx.m_nDeleteDecision = 0;
+  items.pack.m_bPacked = false;
+  items.pack.m_strArchiveFolder.clear();
+
+  int result = 0;
+  try {
+    ReportBar(host, 3, -1, count);
+    for (int j = 0; j < count; ++j) {
+      CItemRun& run = *items.items[j];
+      ctx.m_nCurrentItem = j;
+      list.m_items.GetAt(j).m_dtRun = ctx.m_dtStart;
+      StartPass(run, ctx, j);
+      SetDirection(run, ctx.m_bReverse);
+      ReportItemCount(run.m_progress, j, count);
+      ReportBar(run.m_progress, 4, -1, -1);
+      ReportBar(run.m_progress, 1, 1, 1);
+      if (!RunItem(run, ctx, seams, items.pack, singlePass, false)) throw CTryErr();
+      if (!singlePass) {
+        ReportBar(run.m_progress, 1, 50, run.m_fldSrc.CountEntries());
+        StartPass(run, ctx, j);
+        ReportItemCount(run.m_progress, j, count);
+        if (!RunItem(run, ctx, seams, items.pack, false, true)) throw CTryErr();
+      }
+      totals += run.m_count;
+    }
+    if (!ctx.m_bQuiet) host.ShowSummary(totals, list);
+    result = 1;
+  } catch (const CTryErr& err) {
+    if (!ctx.m_bQuiet) err.Show(host);
+  }
+
+  // The log paths need the folders the validation resolved, which the clearing forgets.
+  CLogsToOpen logs;
+  logs.Collect(list, ctx.m_settings);
+  for (int j = 0; j < count; ++j) {
+    if (seams.plugins) seams.plugins->OnEnd(j + 1, count, list.m_items.GetAt(j));
+  }
+  for (int j = 0; j < count; ++j) {
+    list.m_items.GetAt(j).ClearRunState();
+    items.items[j]->ClearTrees();
+  }
+  logs.Open(host);
+  return result;
+}
+
+}  // namespace ostrivane
