@@ -8,6 +8,7 @@
 #include "cli/terminal_host.h"
 #include "diag/trace_log.h"
 #include "engine/tokens.h"
+#include "platform/terminal.h"
 #include "settings/app_settings.h"
 
 namespace ostrivane::cli {
@@ -90,6 +91,7 @@ int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;
+  CStopOnInterrupt stopOnCtrlC(runFlag);
   const EStartOutcome outcome = StartRun(document.Doc(), options.request, env);
   host.EndProgress();
   return ExitStatusOf(outcome);

@@ -1,14 +1,12 @@
 #include "cli/terminal_host.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <string_view>
 
 #include "core/str_format.h"
 #include "core/text.h"
 #include "job/log_open.h"
+#include "platform/terminal.h"
 
 namespace ostrivane::cli {
 namespace {
@@ -89,10 +87,10 @@ class CTerminalHost::CCompletion final : public CCompletionOutput {
 
 CTerminalIo CTerminalIo::Standard(std::ostream& out, std::ostream& err) {
   CTerminalIo io{out, err, std::cin};
-  io.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
-  io.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
-  struct winsize size {};
-  if (io.errIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) io.columns = size.ws_col;
+  const CTerminalInfo terminal = QueryTerminal();
+  io.inIsTerminal = terminal.inIsTerminal;
+  io.errIsTerminal = terminal.errIsTerminal;
+  io.columns = terminal.columns;
   return io;
 }
 

@@ -35,6 +35,14 @@ constexpr char kNameDateWithDelSrc[] =
     "「ファイル名に日時を付けてコピー」と「コピー先に存在しないコピー元ファイルを削除する」は"
     "同時に設定できません\n%s";
 
+// The same folder on both sides, or one inside the other where the other side's scan
+// would reach it: a run would copy the destination into itself, or the deletion of
+// one-side entries would take the other side away (a source inside the destination is
+// a destination-only folder there).
+constexpr char kFoldersOverlap[] =
+    "ｺﾋﾟｰ元ﾌｫﾙﾀﾞとｺﾋﾟｰ先ﾌｫﾙﾀﾞが同じか、一方が他方の中にあります\n"
+    "除外しない限り、ﾌｫﾙﾀﾞ同士を重ねることはできません\n%s\n%s";
+
 constexpr char kPacWorkPattern[] = "quopac@%d$fd";
 constexpr char kPacAllWorkPattern[] = "quoallpac@%d$fd";
 constexpr char kDiffWorkPattern[] = "quoDiff@%d$fd";
@@ -123,9 +131,53 @@ void MakeWorkFolders(CCopyDirInfo& item, int index, CValidateEnv& env) {  // thr
   }
 }
 
+// The path of inner below outer ("" when they are the same folder); false when inner is
+// neither outer nor inside it.
+bool RelativeBelow(const std::string& outer, const std::string& inner, std::string& rel) {
+  if (inner == outer) {
+    rel.clear();
+    return true;
+  }
+  const std::string prefix = outer == "/" ? outer : outer + "/";
+  if (inner.compare(0, prefix.size(), prefix) != 0) return false;
+  rel = inner.substr(prefix.size());
+  return true;
+}
+
+// Whether the scan from the outer root would enter the folder rel below it: not when
+// the files to ignore leave out one of the folders on the way.
+bool ScanReaches(const CItemMasks& masks, const std::string& rel) {
+  std::string parent;
+  size_t begin = 0;
+  while (begin < rel.size()) {
+    size_t end = rel.find('/', begin);
+    if (end == std::string::npos) end = rel.size();
+    const std::string name = rel.substr(begin, end - begin);
+    if (masks.IsExcluded(parent, name, kFolderMasks)) return false;
+    parent = parent.empty() ? name : parent + "/" + name;
+    begin = end + 1;
+  }
+  return true;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  CFileIdentity x, y;
+  return IdentityOfPath(a + "/.", x) && IdentityOfPath(b + "/.", y) && x.m_dev == y.m_dev &&
+         x.m_ino == y.m_ino;
+}
+
+void CheckFoldersApart(const CCopyDirInfo& item, const CItemMasks& masks) {  // throw CTryErr
+  std::string rel;
+  const bool overlap = SameFolder(item.m_strSrc, item.m_strDst) ||
+                       (RelativeBelow(item.m_strSrc, item.m_strDst, rel) && ScanReaches(masks, rel)) ||
+                       (RelativeBelow(item.m_strDst, item.m_strSrc, rel) && ScanReaches(masks, rel));
+  if (overlap) Fail(StrPrintf(kFoldersOverlap, item.m_strSrc.c_str(), item.m_strDst.c_str()));
+}
+
 void PrepareItem(CCopyDirInfo& item, CItemMasks& masks, int index, CValidateEnv& env) {  // throw CTryErr
   ResolveFolders(item, env);
   ParseItemMasks(item, env.tokens, env.settings.debOut_Mask ? env.trace : nullptr, masks);
+  CheckFoldersApart(item, masks);
   item.m_strSrcWork = item.m_strSrc;
   item.m_strDstWork = item.m_strDst;
   MakeWorkFolders(item, index, env);

@@ -421,3 +421,42 @@ TEST_F(ValidateTest, DatedNamesWithDeletionOfSourceOnlyFilesAreRefused) {
 
 }  // namespace
 }  // namespace ostrivane
+
+namespace ostrivane {
+namespace {
+
+// A destination inside the source would be copied into itself; a source inside the
+// destination is a destination-only folder there, which mirroring would delete.
+TEST_F(ValidateTest, OverlappingFoldersAreRefusedUnlessTheInnerOneIsLeftOut) {
+  ::symlink(m_src.c_str(), (m_dir / "alias").c_str());
+  ::mkdir((m_dir / "src2").c_str(), 0700);
+  const struct {
+    std::string dst;
+    const char* ignore;
+    bool accepted;
+  } cases[] = {
+      {m_src, "", false},
+      {m_dir / "alias", "", false},  // the same folder under another name
+      {m_src + "/backup", "", false},
+      {m_src + "/backup/daily", "", false},
+      {m_src + "/backup", "/backup/", true},
+      {m_src + "/backup/daily", "backup/", true},
+      {m_dir.Path(), "", false},     // the source lies inside the destination
+      {m_dir.Path(), "/src/", true},
+      {m_dir / "src2", "", true},    // a sibling whose name merely begins alike
+  };
+  for (const auto& c : cases) {
+    CMessageRecorder host;
+    CValidateEnv env = EnvWith(host);
+    CCopyDirInfo item = Item(m_src, c.dst);
+    item.m_strIgnoreMask = c.ignore;
+    EXPECT_EQ(ValidateItem(item, m_masks, 0, 1, env), c.accepted ? 1 : 0) << c.dst << " " << c.ignore;
+    if (!c.accepted) {
+      ASSERT_EQ(host.Shown().size(), 1u) << c.dst;
+      EXPECT_EQ(host.Shown()[0].text.rfind("ｺﾋﾟｰ元ﾌｫﾙﾀﾞとｺﾋﾟｰ先ﾌｫﾙﾀﾞが同じか、一方が他方の中にあります\n", 0), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrivane
