@@ -110,13 +110,7 @@ class CMirrorRunner {
 };
 
 CCopyCount Counts(int created, int copied, int overwritten, int deletedFiles, int deletedFolders) {
-  CCopyCount count;
-  count.m_nCreatedFolders = created;
-  count.m_nCopiedFiles = copied;
-  count.m_nOverwrittenFiles = overwritten;
-  count.m_nDeletedFiles = deletedFiles;
-  count.m_nDeletedFolders = deletedFolders;
-  return count;
+  return CCopyCount{created, copied, overwritten, deletedFiles, deletedFolders};
 }
 
 // A source and a destination that differ in every way a mirror must mend: newer and

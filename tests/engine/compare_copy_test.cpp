@@ -142,13 +142,7 @@ class CompareCopyTest : public ::testing::TestWithParam<EForm> {
   }
   static CCopyCount Count(int created, int copied, int overwritten, int deletedFiles = 0,
                           int deletedFolders = 0) {
-    CCopyCount count;
-    count.m_nCreatedFolders = created;
-    count.m_nCopiedFiles = copied;
-    count.m_nOverwrittenFiles = overwritten;
-    count.m_nDeletedFiles = deletedFiles;
-    count.m_nDeletedFolders = deletedFolders;
-    return count;
+    return CCopyCount{created, copied, overwritten, deletedFiles, deletedFolders};
   }
 
   test::CTempDir m_tmp;
