@@ -11,7 +11,8 @@
 #   bench/copy/run.sh [BUILD_DIR] [ROUNDS]
 #
 # BUILD_DIR holds a Release build with ostrivane-cli and bench_copy_tool (default:
-# build-release).
+# build-release). bench/copy/syscalls.sh counts the system calls per file behind these
+# times.
 set -euo pipefail
 
 build=${1:-build-release}

@@ -17,8 +17,11 @@
 //
 //   1. Check: the source M must be a file or a link; an entry under N must be a regular
 //      file (or, when a link is copied, a link) and not M itself under another name.
-//   2. The new copy under the aside name B (BackupName in N's folder, created
-//      exclusively): contents and times, the verification, the attributes.
+//      A name the scan did not find is looked at only when the rename of step 3 finds
+//      it taken, which never replaces anything.
+//   2. The new copy under the aside name B (the first free one in N's folder, created
+//      exclusively and written through the descriptor of its creation): contents and
+//      times, the verification, the attributes.
 //      Overwriting in place (mode 1 without safe overwrite, a file that exists) writes
 //      straight into N instead and makes no B; a link is never written in place.
 //   3. Place it: a new file (or mode 0, or a file that went since the scan) renames B
@@ -122,26 +125,29 @@ class CSingleCopy {
   }
 
   bool CheckEntries() {
-    CDirEntry entry;
+    EEntryKind kind = EEntryKind::kOther;
     int error = 0;
-    if (!StatEntry(M(), entry, &error)) return Fail(OpenFailure(M(), error));
-    if (entry.kind != EEntryKind::kFile && entry.kind != EEntryKind::kLink) {
-      return Fail(OpenFailure(M(), RefusalOfKind(entry.kind)));
-    }
-    m_bLink = entry.kind == EEntryKind::kLink;
-    if (!StatEntry(N(), entry)) return true;  // nothing there yet
+    // A look before any open: a device that took the source's place is never opened.
+    if (!ExamineEntry(M(), kind, m_source, &error)) return Fail(OpenFailure(M(), error));
+    if (kind != EEntryKind::kFile && kind != EEntryKind::kLink) return Fail(OpenFailure(M(), RefusalOfKind(kind)));
+    m_bLink = kind == EEntryKind::kLink;
+    // A name the scan did not find is never replaced, whatever stands there by now: the
+    // new copy takes it by a rename that fails on any entry (RenameNewCopy then says why).
+    return !m_req.exists || CheckTarget();
+  }
+
+  // The entry under N, when there is one, must be one the copy may replace.
+  bool CheckTarget() {
+    EEntryKind kind = EEntryKind::kOther;
+    CFileIdentity target;
+    if (!ExamineEntry(N(), kind, target)) return true;  // nothing there
     m_bTargetFound = true;
     // A link under N is replaced only by a link: nothing is ever written through one.
-    const bool fits = entry.kind == EEntryKind::kFile || (m_bLink && entry.kind == EEntryKind::kLink);
-    if (!fits) return Fail(OpenFailure(N(), RefusalOfKind(entry.kind)));
+    const bool fits = kind == EEntryKind::kFile || (m_bLink && kind == EEntryKind::kLink);
+    if (!fits) return Fail(OpenFailure(N(), RefusalOfKind(kind)));
     // The same folder reached twice, or a hard link: the copy would replace (and a move
     // would then delete) the very file it reads.
-    CFileIdentity source;
-    CFileIdentity target;
-    if (IdentityOfPath(M(), source) && IdentityOfPath(N(), target) && source.m_dev == target.m_dev &&
-        source.m_ino == target.m_ino) {
-      return Fail(OpenFailure(N(), EBUSY));
-    }
+    if (SameIdentity(m_source, target)) return Fail(OpenFailure(N(), EBUSY));
     return true;
   }
 
@@ -179,17 +185,28 @@ class CSingleCopy {
     return Verify(N()) && SetAttributes(N());
   }
 
+  // The source is opened first, so a source that cannot be read leaves no aside file;
+  // the aside file, created exclusively, is written through the descriptor of its
+  // creation. Being new, it cannot be the source or anything reached through a link.
   bool MakeNewCopy() {
     if (m_bLink) return MakeLinkCopy();
-    const int made = CreateBackupFile(AsideFolder(), AsideBase(), m_strNew);
+    if (m_buffers.WorkSize() == 0) return Fail(FileFailureDescription(ENOMEM));
+    CCopySource source;
+    const int opened = source.Open(M(), m_error, m_clock);
+    if (opened != 0) {
+      errno = opened;
+      NameMissingEntry(M());
+      return false;
+    }
+    m_status = source.Status();
+    CFileHandle out;
+    const int made = CreateBackupFile(AsideFolder(), AsideBase(), m_strNew, out);
     if (made != 0) {
       m_strNew.clear();
       return Fail(OpenFailure(N(), made));
     }
-    if (!CopyFileData(M(), m_strNew, m_status, Times(), m_error, m_buffers, m_clock)) {
-      NameMissingEntry(m_strNew);
-      return false;
-    }
+    if (CopyOpenFile(source, out, m_strNew, Times(), m_error, m_buffers) != 0) return false;
+    source.Close();
     return Verify(m_strNew) && SetAttributes(m_strNew);
   }
 
@@ -268,7 +285,9 @@ class CSingleCopy {
       m_strNew.clear();
       return true;
     }
-    Fail(RenameFailure(m_strNew, N(), renamed));
+    // A name the scan did not find is taken: an entry no copy may replace (a folder, a
+    // FIFO the scan leaves out, the source itself) is named as the check names it.
+    if (renamed != EEXIST || m_req.exists || CheckTarget()) Fail(RenameFailure(m_strNew, N(), renamed));
     DropNewCopy();
     return false;
   }
@@ -334,6 +353,7 @@ class CSingleCopy {
   CCopyBuffers& m_buffers;
   IClock& m_clock;
   const CRenameOps& m_ops;
+  CFileIdentity m_source;       // M as the check found it
   bool m_bLink = false;         // the source is a symbolic link, copied as one
   bool m_bTargetFound = false;  // an entry is under N
   CSourceStatus m_status;       // the source as the copy found it

@@ -31,7 +31,6 @@ namespace {
 
 constexpr size_t kMaxExtensionBytes = 32;
 constexpr size_t kNameBytes = 255;  // the longest name a Linux file system takes
-constexpr int kBackupFileTries = 3;
 
 // The extension of a name: what follows the last "." that is not the first character,
 // when it is at most kMaxExtensionBytes long; empty otherwise.
@@ -285,35 +284,76 @@ int CFileHandle::Close() {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
+namespace {
+
+// Opened non-blocking only so that a FIFO cannot hang the open.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+constexpr int kNoFolder = -1;  // OpenTried: the folder that should hold the path is not there
+
+// Opens path (mode: the bits a created file gets), tried again every 200 ms until more
+// than timeoutMs have passed; 0 with fd set, kNoFolder, or the errno. The folder is
+// looked at only when an open fails: a missing folder ends the tries at once.
+int OpenTried(const std::string& path, int flags, mode_t mode, uint32_t timeoutMs, IClock& clock, int& fd) {
+  bool looked = false;
+  bool noFolder = false;
+  const int error = RetryFor(clock, kOpenStepMs, timeoutMs, [&] {
+    fd = ::open(path.c_str(), flags, mode);
+    if (fd >= 0) return 0;
+    const int failure = errno;
+    if (!looked) {
+      looked = true;
+      noFolder = !ParentIsFolder(path);
+    }
+    return noFolder ? ENOENT : failure;
+  });
+  return noFolder ? kNoFolder : error;
+}
+
+// Reads and writes block: the non-blocking flag goes once the open is done. keep holds
+// the status flags that stay (O_APPEND).
+void MakeBlocking(int fd, int keep) { ::fcntl(fd, F_SETFL, keep); }
+
+// OpenRetry for reading, with the status of what was opened in st.
+int OpenForReading(CFileHandle& file, const std::string& path, uint32_t timeoutMs, IClock& clock,
+                   int* failure, struct stat& st) {
+  file.Close();
+  int fd = -1;
+  const int error = OpenTried(path, kOpenFlags | O_RDONLY, 0, timeoutMs, clock, fd);
+  if (error == kNoFolder) return -1;
+  if (error == ENOENT) return -2;
+  int code = error;
+  CFileHandle opened(fd);
+  if (code == 0 && ::fstat(fd, &st) != 0) code = errno;
+  if (code != 0) {
+    if (failure) *failure = code;
+    return -3;
+  }
+  // A folder opens for reading as well, but it is no file to read.
+  if (S_ISDIR(st.st_mode)) return -2;
+  MakeBlocking(fd, 0);
+  file = std::move(opened);
+  return 0;
+}
+
+}  // namespace
+
 int OpenRetry(CFileHandle& file, const std::string& path, EOpenMode mode, uint32_t timeoutMs,
               IClock& clock, int* failure) {
-  file.Close();
-  if (!ParentIsFolder(path)) return -1;
-  if (mode == EOpenMode::kRead && PathKind(path) != 1) return -2;
-  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  switch (mode) {
-    case EOpenMode::kRead:
-      flags |= O_RDONLY;
-      break;
-    case EOpenMode::kWrite:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
-      break;
-    case EOpenMode::kAppend:
-      flags |= O_WRONLY | O_CREAT | O_APPEND;
-      break;
+  if (mode == EOpenMode::kRead) {
+    struct stat st{};
+    return OpenForReading(file, path, timeoutMs, clock, failure, st);
   }
+  file.Close();
+  const bool append = mode == EOpenMode::kAppend;
+  const int flags = kOpenFlags | O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
   int fd = -1;
-  const int error = RetryFor(clock, kOpenStepMs, timeoutMs, [&] {
-    fd = ::open(path.c_str(), flags, 0666);
-    return fd >= 0 ? 0 : errno;
-  });
-  if (error == ENOENT) return mode == EOpenMode::kRead ? -2 : -1;
+  const int error = OpenTried(path, flags, 0666, timeoutMs, clock, fd);
+  if (error == kNoFolder || error == ENOENT) return -1;
   if (error != 0) {
     if (failure) *failure = error;
     return -3;
   }
-  // Non-blocking only so that a FIFO cannot hang the open; reads and writes block.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  MakeBlocking(fd, append ? O_APPEND : 0);
   file = CFileHandle(fd);
   return 0;
 }
@@ -349,26 +389,47 @@ void CCopyBuffers::Release() {
   m_nVerify = 0;
 }
 
+namespace {
+
+constexpr int kBackupNumbers = 1000;  // B0#@_ to B999#@_
+
+// The aside name with number n.
+std::string BackupCandidate(const std::string& folder, const std::string& name, int n) {
+  const std::string prefix = StrPrintf("B%d#@_", n);
+  if (prefix.size() + name.size() <= kNameBytes) {
+    std::string candidate;
+    candidate.reserve(folder.size() + 1 + prefix.size() + name.size());
+    candidate += folder;
+    candidate += '/';
+    candidate += prefix;
+    candidate += name;
+    return candidate;
+  }
+  return folder + "/" + NameWithin(prefix, name, "", kNameBytes);
+}
+
+}  // namespace
+
 std::string BackupName(const std::string& folder, const std::string& name) {
   std::string candidate;
-  for (int n = 0; n <= 999; ++n) {
-    const std::string prefix = StrPrintf("B%d#@_", n);
-    candidate = prefix.size() + name.size() <= kNameBytes
-                    ? StrPrintf("%s/%s%s", folder.c_str(), prefix.c_str(), name.c_str())
-                    : folder + "/" + NameWithin(prefix, name, "", kNameBytes);
+  for (int n = 0; n < kBackupNumbers; ++n) {
+    candidate = BackupCandidate(folder, name, n);
     if (PathKind(candidate) == 0) break;
   }
   return candidate;
 }
 
-int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result) {
+int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
+                     CFileHandle& file) {
+  file.Close();
+  // The exclusive creation is the look: a name that is taken (a file, a folder, even a
+  // dangling link) fails with EEXIST and the next number is tried.
   int failure = EEXIST;
-  // Someone may take the free name between the look and the creation: look again.
-  for (int attempt = 0; attempt < kBackupFileTries && failure == EEXIST; ++attempt) {
-    result = BackupName(folder, name);
+  for (int n = 0; n < kBackupNumbers && failure == EEXIST; ++n) {
+    result = BackupCandidate(folder, name, n);
     const int fd = ::open(result.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     failure = fd >= 0 ? 0 : errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) file = CFileHandle(fd);
   }
   return failure;
 }
@@ -450,6 +511,13 @@ int RefusalOf(mode_t mode) {
   return ENOTSUP;
 }
 
+EEntryKind KindOf(mode_t mode) {
+  return S_ISREG(mode)   ? EEntryKind::kFile
+         : S_ISDIR(mode) ? EEntryKind::kFolder
+         : S_ISLNK(mode) ? EEntryKind::kLink
+                         : EEntryKind::kOther;
+}
+
 std::string OpenFailureText(const std::string& path, int failure) {
   return StrPrintf(kOpenFailedFormat, path.c_str()) + "\n" + FileFailureDescription(failure);
 }
@@ -479,21 +547,25 @@ bool KernelCopyUnavailable(int error) {
 }
 
 // Moves everything from in (at its offset) to out in blocks of the work buffer's size;
-// 0 or the errno.
-int CopyContents(int in, int out, CCopyBuffers& buffers) {
+// 0 or the errno. size is what in held when it was opened: up to there the kernel
+// copies where it can; the rest goes through the work buffer, whose first read then
+// normally just proves the end. So a source that grew meanwhile is copied whole, and a
+// file whose size the kernel does not know (proc, sysfs: 0) is read to its end.
+int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
   const size_t block = buffers.WorkSize();
-  bool kernel = true;
-  for (;;) {
-    if (kernel) {
-      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, block, 0);
-      if (n > 0) continue;
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
-      // 0 is the end, or a file whose size the kernel does not know (proc, sysfs): a
-      // read tells which.
-      kernel = false;
+  uint64_t done = 0;
+  while (done < size) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block, size - done));
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+    if (n > 0) {
+      done += static_cast<uint64_t>(n);
       continue;
     }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
+    break;  // shrunk since the open (0), or the kernel cannot copy these files
+  }
+  for (;;) {
     const ssize_t got = ::read(in, buffers.Work(), block);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -516,9 +588,16 @@ timespec TimeToSet(uint64_t fileTime, const timespec& own) {
   return timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
 }
 
+// Only root can give a copy the source's owner. The program never changes its user
+// while it runs, so one look serves every file.
+bool RunningAsRoot() {
+  static const bool root = ::geteuid() == 0;
+  return root;
+}
+
 // Owner (as root) and permission bits of the source; 0 or an errno that is not a refusal.
 int ApplyOwnerAndMode(int out, const struct stat& source) {
-  if (::geteuid() == 0 && ::fchown(out, source.st_uid, source.st_gid) != 0 && !IsRefusal(errno)) {
+  if (RunningAsRoot() && ::fchown(out, source.st_uid, source.st_gid) != 0 && !IsRefusal(errno)) {
     return errno;
   }
   // After the owner: a change of owner clears the set-id bits.
@@ -534,35 +613,50 @@ int ApplyTimes(int out, const CCopyTimes& times, const struct stat& source) {
   return 0;
 }
 
-void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
+// The last component of path, as CSplitPath gives it; the plain path of a copy (a
+// folder, "/", a name) needs no full form for that.
+std::string LastNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!last.empty() && last != "." && last != "..") return std::string(last);
   CSplitPath split;
   split.Split(path);
+  return split.m_strLast;
+}
+
+void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
   status.m_nSize = static_cast<uint64_t>(st.st_size);
   status.m_nMode = st.st_mode & 07777;
-  status.m_nAttr = AttributeCode(split.m_strLast, st.st_mode);
+  status.m_nAttr = AttributeCode(LastNameOf(path), st.st_mode);
   status.m_ftWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   status.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   status.m_nUid = st.st_uid;
   status.m_nGid = st.st_gid;
 }
 
-// Opens the source of a copy; 0, or the errno with error set (empty when the source or
-// its folder is not there).
-int OpenSource(CFileHandle& in, const std::string& source, struct stat& st, std::string& error,
-               IClock& clock) {
+}  // namespace
+
+int CCopySource::Open(const std::string& path, std::string& error, IClock& clock) {
+  error.clear();
   int failure = 0;
-  const int opened = OpenRetry(in, source, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, &failure);
+  const int opened = OpenForReading(m_file, path, kCopyOpenTimeoutMs, clock, &failure, m_st);
   if (opened != 0 && opened != -3) return ENOENT;
-  if (opened == 0 && ::fstat(in.Fd(), &st) != 0) failure = errno;
-  if (opened == 0 && failure == 0 && !S_ISREG(st.st_mode)) failure = RefusalOf(st.st_mode);
-  if (failure != 0) error = OpenFailureText(source, failure);
-  return failure;
+  if (opened == 0 && !S_ISREG(m_st.st_mode)) failure = RefusalOf(m_st.st_mode);
+  if (failure != 0) {
+    m_file.Close();
+    error = OpenFailureText(path, failure);
+    return failure;
+  }
+  FillStatus(m_status, m_st, path);
+  return 0;
 }
 
-// Everything after the destination was opened; 0, or the errno with error set.
-int FillDestination(int in, CFileHandle& out, const std::string& destination, const struct stat& st,
-                    const CCopyTimes& times, std::string& error, CCopyBuffers& buffers) {
-  int failure = CopyContents(in, out.Fd(), buffers);
+int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
+                 std::string& error, CCopyBuffers& buffers) {
+  error.clear();
+  const struct stat& st = source.Stat();
+  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
+  if (failure == 0) failure = CopyContents(source.Fd(), out.Fd(), static_cast<uint64_t>(st.st_size), buffers);
   if (failure == 0) failure = ApplyOwnerAndMode(out.Fd(), st);
   if (failure != 0) {
     error = FileFailureDescription(failure);
@@ -579,6 +673,8 @@ int FillDestination(int in, CFileHandle& out, const std::string& destination, co
   if (failure != 0) error = FileFailureDescription(failure);
   return failure;
 }
+
+namespace {
 
 size_t ReadFull(int fd, char* buffer, size_t size) {  // throw CFileFailure
   size_t done = 0;
@@ -636,10 +732,20 @@ bool IdentityOfFile(const CFileHandle& file, CFileIdentity& identity) {
   return true;
 }
 
+bool ExamineEntry(const std::string& path, EEntryKind& kind, CFileIdentity& identity, int* error) {
+  struct stat st{};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+    if (error) *error = path.empty() ? ENOENT : errno;
+    return false;
+  }
+  kind = KindOf(st.st_mode);
+  identity = CFileIdentity{st.st_dev, st.st_ino};
+  return true;
+}
+
 int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
                         uint32_t timeoutMs, IClock& clock, int* failure) {
   file.Close();
-  if (!ParentIsFolder(path)) return -1;
   auto refuse = [failure](int error) {
     if (failure) *failure = error;
     return -3;
@@ -648,19 +754,18 @@ int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileI
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
   int fd = -1;
-  const int error = RetryFor(clock, kOpenStepMs, timeoutMs, [&] {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    return fd >= 0 ? 0 : errno;
-  });
-  if (error == ENOENT) return -1;
+  const int error = OpenTried(path, kOpenFlags | O_WRONLY | O_CREAT, 0600, timeoutMs, clock, fd);
+  if (error == kNoFolder || error == ENOENT) return -1;
   if (error != 0) return refuse(error);
   CFileHandle opened(fd);
   // The entry may have changed since the lstat: judge what was really opened.
   if (::fstat(fd, &st) != 0) return refuse(errno);
   if (!S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
-  if (st.st_dev == source.m_dev && st.st_ino == source.m_ino) return refuse(EBUSY);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (::ftruncate(fd, 0) != 0) return refuse(errno);
+  if (SameIdentity(CFileIdentity{st.st_dev, st.st_ino}, source)) return refuse(EBUSY);
+  MakeBlocking(fd, 0);
+  // Only a file with contents is cut: on ext4, cutting even an empty file marks it to
+  // be flushed to the disk at its close, which would cost a new copy dearly.
+  if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) return refuse(errno);
   file = std::move(opened);
   return 0;
 }
@@ -670,24 +775,22 @@ int CopyFileData(const std::string& source, const std::string& destination, CSou
   error.clear();
   int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
   if (failure != 0) error = FileFailureDescription(failure);
-  CFileHandle in;
-  struct stat st{};
-  if (failure == 0) failure = OpenSource(in, source, st, error, clock);
+  CCopySource in;
+  if (failure == 0) failure = in.Open(source, error, clock);
   if (failure != 0) {
     errno = failure;
     return 0;
   }
-  FillStatus(status, st, source);
+  status = in.Status();
 
   CFileHandle out;
-  const int opened = OpenCopyDestination(out, destination, CFileIdentity{st.st_dev, st.st_ino},
-                                         kCopyOpenTimeoutMs, clock, &failure);
+  const int opened = OpenCopyDestination(out, destination, in.Identity(), kCopyOpenTimeoutMs, clock, &failure);
   if (opened == -3) error = OpenFailureText(destination, failure);
   if (opened != 0) {
     errno = opened == -3 ? failure : ENOENT;
     return 0;
   }
-  failure = FillDestination(in.Fd(), out, destination, st, times, error, buffers);
+  failure = CopyOpenFile(in, out, destination, times, error, buffers);
   if (failure == 0) return 1;
   // Never leave a partial file under the destination's name.
   out.Close();
@@ -715,7 +818,7 @@ int CopyLink(const std::string& source, const std::string& destination, const CC
     errno = failure;
     return 0;
   }
-  if (::geteuid() == 0 && ::lchown(destination.c_str(), st.st_uid, st.st_gid) != 0 && !IsRefusal(errno)) {
+  if (RunningAsRoot() && ::lchown(destination.c_str(), st.st_uid, st.st_gid) != 0 && !IsRefusal(errno)) {
     failure = errno;
     error = FileFailureDescription(failure);
   }
@@ -763,13 +866,8 @@ bool StatEntry(const std::string& path, CDirEntry& entry, int* error) {
     if (error) *error = path.empty() ? ENOENT : errno;
     return false;
   }
-  CSplitPath split;
-  split.Split(path);
-  entry.name = split.m_strLast;
-  entry.kind = S_ISREG(st.st_mode)   ? EEntryKind::kFile
-               : S_ISDIR(st.st_mode) ? EEntryKind::kFolder
-               : S_ISLNK(st.st_mode) ? EEntryKind::kLink
-                                     : EEntryKind::kOther;
+  entry.name = LastNameOf(path);
+  entry.kind = KindOf(st.st_mode);
   entry.size = static_cast<uint64_t>(st.st_size);
   entry.mode = st.st_mode & 07777;
   entry.writeTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);

@@ -9,6 +9,7 @@
 // through one, and a copy never writes through one. Retry loops sleep and measure
 // through the clock seam. Failures are returned with an errno value or an error text;
 // only VerifyCopy raises.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -157,6 +158,12 @@ struct CFileIdentity {
 bool IdentityOfPath(const std::string& path, CFileIdentity& identity);
 // The identity of an open file.
 bool IdentityOfFile(const CFileHandle& file, CFileIdentity& identity);
+inline bool SameIdentity(const CFileIdentity& a, const CFileIdentity& b) {
+  return a.m_dev == b.m_dev && a.m_ino == b.m_ino;
+}
+// The kind and identity of the entry path names (a link itself), from one look; false
+// with the errno in error when there is nothing there or it cannot be examined.
+bool ExamineEntry(const std::string& path, EEntryKind& kind, CFileIdentity& identity, int* error = nullptr);
 
 // Opens a copy's destination for writing with the results of OpenRetry. The file is
 // created when missing (mode 0600 until the copy sets the source's bits), opened without
@@ -210,6 +217,36 @@ struct CSourceStatus {
   gid_t m_nGid = 0;
 };
 
+// The source of a copy, open for reading, with its status as the open found it.
+class CCopySource {
+ public:
+  // Opens path as OpenRetry reads (never through a link, never hanging on a FIFO, tried
+  // for up to kCopyOpenTimeoutMs) and makes sure it is a regular file. 0; ENOENT with
+  // error empty when path or its folder is not there (the caller knows the path); else
+  // the errno with error set to the open message.
+  int Open(const std::string& path, std::string& error, IClock& clock);
+  void Close() { m_file.Close(); }
+
+  int Fd() const { return m_file.Fd(); }
+  const struct stat& Stat() const { return m_st; }
+  const CSourceStatus& Status() const { return m_status; }
+  CFileIdentity Identity() const { return CFileIdentity{m_st.st_dev, m_st.st_ino}; }
+
+ private:
+  CFileHandle m_file;
+  struct stat m_st{};
+  CSourceStatus m_status;
+};
+
+// Copies an open source into out, a regular file open for writing that is empty or cut
+// to length (at the offsets both are at), as CopyFileData does: contents, permission
+// bits, owner as root, times; then closes out. The contents are copied up to the size
+// the source had when it was opened and then on to its end, so a source that grew in
+// the meantime is copied whole. 0, or the errno with error set; the partial destination
+// is left for the caller to remove.
+int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
+                 std::string& error, CCopyBuffers& buffers);
+
 // Copies the contents of source to destination in blocks of the work buffer's size
 // (inside the kernel with copy_file_range where it can, else through the work buffer),
 // then gives the destination the source's permission bits, its owner and group when
@@ -238,10 +275,12 @@ int VerifyCopy(const std::string& source, const std::string& destination, CCopyB
 // so that the aside name stays within 255 bytes.
 std::string BackupName(const std::string& folder, const std::string& name);
 
-// Creates an empty file (mode 0600) under the aside name BackupName gives, exclusively,
-// so the new copy never goes into an entry someone else made in the meantime. 0 with
-// the path in result, or the errno (result then holds the name tried last).
-int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result);
+// Creates an empty file (mode 0600) under the first aside name that BackupName would
+// give, exclusively (a name taken in the meantime is passed over), so the new copy
+// never goes into an entry someone else made, and leaves it open for writing in file.
+// 0 with the path in result, or the errno (result then holds the name tried last).
+int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
+                     CFileHandle& file);
 
 // Copies the symbolic link source as a link to destination, which must be free: the
 // same text, the link's own last-write and last-access times (from times, or the

@@ -8,6 +8,8 @@ namespace ostrivane {
 
 std::string FullPathName(std::string_view path) {
   if (path.empty()) return std::string();
+  // An absolute path needs no current folder, and asking the system for it costs a call.
+  if (path.front() == '/') return LexicalFullPath(path, std::string_view());
   return LexicalFullPath(path, CurrentFolder());
 }
 
