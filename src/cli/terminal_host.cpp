@@ -36,6 +36,16 @@ constexpr const char* const kOverwriteModeText[3] = {
 constexpr const char kDeleteFileText[] = "ファイルを削除します\nよろしいですか。";
 constexpr const char kDeleteFolderText[] = "フォルダを削除します\nよろしいですか。";
 
+// The confirmations' buttons: the two answers for this file, and the answers to keep
+// ("do not show this message again"), for the whole copy list or for this item only.
+constexpr const char kKeepAnswer[] = "以降このﾒｯｾｰｼﾞを出さない、下記内容で動作させる";
+constexpr const char kForWholeList[] = "（コピー一覧）で設定した全てについても同じ動作";
+constexpr const char kForThisItem[] = "この項目のみ";
+constexpr const char* const kOverwriteYesRadio[3] = {"上書きする", "ゴミ箱へ", "別フォルダへ"};
+constexpr const char kOverwriteNoRadio[] = "上書きしない";
+constexpr const char kDeleteYesRadio[] = "削除する";
+constexpr const char kDeleteNoRadio[] = "削除しない";
+
 const char* IconMarker(EMsgIcon icon) {
   switch (icon) {
     case EMsgIcon::kError:
@@ -178,12 +188,12 @@ EMsgAnswer CTerminalHost::ShowMessage(const std::string& text, EMsgIcon icon, EM
   const EMsgAnswer yes = buttons == EMsgButtons::kOkCancel ? EMsgAnswer::kOk : EMsgAnswer::kYes;
   const EMsgAnswer no = buttons == EMsgButtons::kOkCancel ? EMsgAnswer::kCancel : EMsgAnswer::kNo;
   if (!m_io.inIsTerminal) {
-    m_io.err << (m_options.yes ? "  -> yes (--yes)\n" : "  -> no (--no)\n") << std::flush;
+    m_io.err << (m_options.yes ? "  -> はい (--yes)\n" : "  -> いいえ (--no)\n") << std::flush;
     return m_options.yes ? yes : no;
   }
   static const char* const keys[] = {"y", "n", "c"};
   const bool cancel = buttons == EMsgButtons::kYesNoCancel;
-  const int choice = Choose(cancel ? "  yes (y), no (n), cancel (c): " : "  yes (y), no (n): ", keys, cancel ? 3 : 2);
+  const int choice = Choose(cancel ? "  はい (y)  いいえ (n)  キャンセル (c): " : "  はい (y)  いいえ (n): ", keys, cancel ? 3 : 2);
   if (choice == 0) return yes;
   if (choice == 2) return EMsgAnswer::kCancel;
   return no;
@@ -210,26 +220,31 @@ int32_t CTerminalHost::AskError(const std::string& prompt) {
   }
 }
 
-CConfirmAnswer CTerminalHost::Confirm(const std::string& question) {
+CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* yesRadio, const char* noRadio) {
   Bell();
   Print(IconMarker(EMsgIcon::kQuestion), question);
   if (!m_io.inIsTerminal) {
     // Answered once for the whole run: the same option would answer every later one.
-    m_io.err << (m_options.yes ? "  -> yes, for the rest of the run (--yes)\n"
-                               : "  -> no, for the rest of the run (--no)\n")
-             << std::flush;
+    m_io.err << (m_options.yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
     return CConfirmAnswer{m_options.yes, kRememberRun};
   }
-  static const char* const keys[] = {"y", "n", "a", "s"};
-  switch (Choose("  yes (y), no (n), yes to all (a), no to all (s): ", keys, 4)) {
+  const std::string choices =
+      StrPrintf("  はい (y)  いいえ (n)\n  %s:\n    %s (a)  %s (s)  %s\n    %s (i)  %s (o)  %s\n  > ", kKeepAnswer,
+                yesRadio, noRadio, kForWholeList, yesRadio, noRadio, kForThisItem);
+  static const char* const keys[] = {"y", "n", "a", "s", "i", "o"};
+  switch (Choose(choices, keys, 6)) {
     case 0:
       return CConfirmAnswer{true, kRememberNot};
     case 2:
       return CConfirmAnswer{true, kRememberRun};
     case 3:
       return CConfirmAnswer{false, kRememberRun};
+    case 4:
+      return CConfirmAnswer{true, kRememberItem};
+    case 5:
+      return CConfirmAnswer{false, kRememberItem};
     default:
-      return CConfirmAnswer{false, kRememberNot};
+      return CConfirmAnswer{false, kRememberNot};  // also when the terminal closed
   }
 }
 
@@ -240,7 +255,7 @@ CConfirmAnswer CTerminalHost::AskOverwrite(const COverwriteQuestion& q) {
   text += "コピー元：" + q.srcFolder + "\n          " + TimeAndSize(q.srcTime, q.srcSize) + "\n";
   text += "コピー先：" + q.dstFolder + "\n          " + TimeAndSize(q.dstTime, q.dstSize) + "\n";
   text += kOverwriteModeText[mode];
-  return Confirm(text);
+  return Confirm(text, kOverwriteYesRadio[mode], kOverwriteNoRadio);
 }
 
 CConfirmAnswer CTerminalHost::AskDelete(const CDeleteQuestion& q) {
@@ -249,7 +264,7 @@ CConfirmAnswer CTerminalHost::AskDelete(const CDeleteQuestion& q) {
   text += "ファイル：" + q.name + "\n";
   text += "ファイル日付：" + q.time.DisplayText() + "\n";
   text += q.isFile ? kDeleteFileText : kDeleteFolderText;
-  return Confirm(text);
+  return Confirm(text, kDeleteYesRadio, kDeleteNoRadio);
 }
 
 namespace {

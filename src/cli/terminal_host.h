@@ -69,7 +69,8 @@ class CTerminalHost final : public IRunHost {
   void Print(const char* marker, const std::string& text);
   // Reads one answer from the terminal: the index of the choice whose key was typed.
   int Choose(const std::string& prompt, const char* const* keys, int count);
-  CConfirmAnswer Confirm(const std::string& question);
+  // A confirmation with the two choices of its dialog (e.g. "上書きする" / "上書きしない").
+  CConfirmAnswer Confirm(const std::string& question, const char* yesRadio, const char* noRadio);
 
   CTerminalOptions m_options;
   CTerminalIo m_io;

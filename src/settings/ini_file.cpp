@@ -267,7 +267,11 @@ bool IniKeyExists(const std::string& path, std::string_view section, std::string
 }
 
 void IniEnsureSection(const std::string& path, std::string_view section) {
-  // Adding a key and deleting it again leaves the header line behind.
+  // Adding a key and deleting it again leaves the header line behind. When the header
+  // is there already that would only rewrite the file twice with the same contents.
+  CIniText ini;
+  CSectionSpan span;
+  if (LoadIni(path, ini) && FindSection(ini, Trim(section), span)) return;
   if (IniKeyExists(path, section, "A")) return;
   IniWriteInt(path, section, "A", 0);
   IniDeleteKey(path, section, "A");
