@@ -14,6 +14,7 @@
 
 #include "engine/folder.h"
 #include "platform/clock.h"
+#include "platform/file_copy.h"
 #include "platform/file_ops.h"
 
 namespace ostrivane {

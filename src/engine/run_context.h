@@ -9,6 +9,7 @@
 #include "engine/progress.h"
 #include "engine/run_host.h"
 #include "platform/clock.h"
+#include "platform/file_copy.h"
 #include "platform/file_ops.h"
 
 namespace ostrivane {

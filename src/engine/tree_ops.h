@@ -6,7 +6,7 @@
 #include "engine/folder.h"
 #include "engine/run_host.h"
 #include "platform/clock.h"
-#include "platform/file_ops.h"
+#include "platform/file_copy.h"
 
 namespace ostrivane {
 

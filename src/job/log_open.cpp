@@ -8,6 +8,7 @@
 #include "engine/report_error.h"
 #include "engine/run_context.h"
 #include "platform/file_ops.h"
+#include "platform/process.h"
 #include "settings/app_settings.h"
 
 namespace ostrivane {

@@ -1,23 +1,17 @@
 #include "platform/desktop_registration.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "core/text.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "platform/process_paths.h"
 #include "platform/system_error.h"
-
-extern char** environ;
 
 namespace ostrivane {
 namespace {
@@ -106,42 +100,28 @@ bool RemoveOurFile(const std::string& path, std::string& error) {
 }
 
 // Runs program with folder as its one argument, found on PATH, without a shell and with
-// its standard streams on /dev/null. A program that is not installed is no problem.
+// its standard streams on /dev/null; past the time limit it is stopped. A program that
+// is not installed is no problem.
 void RunTool(const char* program, const std::string& folder, IClock& clock, std::string& error) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::string name = program;
-  std::string argument = folder;
-  char* argv[] = {name.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc == ENOENT) return;
-  if (rc != 0) {
-    AddProblem(error, std::string(program) + ": " + SystemErrorText(rc));
+  const int started = SpawnProgram(program, {folder}, -1, EChildOutput::kDiscard, pid);
+  if (started == ENOENT) return;
+  if (started != 0) {
+    AddProblem(error, std::string(program) + ": " + SystemErrorText(started));
     return;
   }
-  const uint64_t start = clock.TickCount();
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
+  int status = 0;
+  switch (WaitWithLimit(pid, clock, kToolTimeoutMs, kToolPollMs, nullptr, &status)) {
+    case EWaitEnd::kEnded:
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         AddProblem(error, std::string(program) + " " + folder + ": ended with a failure");
       }
-      return;
-    }
-    if (done < 0 && errno != EINTR) return;  // reaped elsewhere (SIGCHLD ignored)
-    if (TimeIsUp(clock, start, kToolTimeoutMs)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      break;
+    case EWaitEnd::kStopped:
       AddProblem(error, std::string(program) + " " + folder + ": did not end in time, stopped");
-      return;
-    }
-    clock.Sleep(kToolPollMs);
+      break;
+    case EWaitEnd::kLost:
+      break;
   }
 }
 

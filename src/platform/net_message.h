@@ -13,11 +13,6 @@ namespace ostrivane {
 inline constexpr uint32_t kNetMessageLimitMs = 15000;
 inline constexpr uint32_t kNetMessagePollMs = 20;
 
-// The full path of the executable program name in the first folder of PATH that holds
-// one (/bin:/usr/bin when PATH is unset); empty when none does. Only absolute folders
-// count: an empty or relative entry would run whatever the current folder holds.
-std::string FindProgramOnPath(const std::string& name);
-
 // Sends text to recipient and waits until smbclient ends, stopping it (and whatever it
 // started) once kNetMessageLimitMs have passed on clock. The recipient and the text go
 // to smbclient unchanged, as one argument and as its input; its output is discarded and

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/file_copy.h"
 #include "platform/file_ops.h"
 #include "platform/local_time.h"
 #include "platform/split_path.h"

@@ -5,7 +5,7 @@
 
 #include "core/message_host.h"
 #include "core/tt_array.h"
-#include "platform/file_ops.h"
+#include "platform/file_copy.h"
 
 namespace ostrivane {
 

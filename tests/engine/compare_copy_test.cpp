@@ -12,6 +12,7 @@
 #include "engine/deletion.h"
 #include "engine/run_context.h"
 #include "engine/tokens.h"
+#include "platform/file_copy.h"
 #include "platform/file_ops.h"
 #include "platform/system_error.h"
 #include "settings/app_settings.h"

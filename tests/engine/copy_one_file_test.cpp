@@ -362,6 +362,42 @@ TEST_F(CopyOneFileTest, ADestinationThatIsNoRegularFileOrIsTheSourceItselfIsRefu
   EXPECT_TRUE(AsideNames(m_dstDir).empty());
 }
 
+// The scan found nothing under the name, but by the time of the copy something holds it:
+// the copy never replaces it, says why, and leaves no aside file; a move keeps its source.
+TEST_F(CopyOneFileTest, ANewFileWhoseNameWasTakenAfterTheScanIsNotCopied) {
+  for (const int32_t mode : {0, 1, 2, 3}) {
+    for (const bool safe : {false, true}) {
+      SCOPED_TRACE(StrPrintf("mode %d safe %d", mode, safe));
+      MakeSource(Src("a.txt"), "new");
+      MakeSource(Src("b.txt"), "new");
+      CCopyRequest toFile = MakeRequest(Src("a.txt"), Dst("a.txt"), false, mode, safe);
+      CCopyRequest toFifo = MakeRequest(Src("b.txt"), Dst("b.txt"), false, mode, safe);
+      toFile.move = toFifo.move = true;
+      toFile.moveAside = toFifo.moveAside = m_dir / "old";
+      WriteFileBytes(Dst("a.txt"), "someone else's");
+      SetWriteTime(Dst("a.txt"), {1000000000, 0});
+      const ino_t inode = LStat(Dst("a.txt")).st_ino;
+      ASSERT_EQ(::mkfifo(Dst("b.txt").c_str(), 0600), 0);
+
+      EXPECT_EQ(Copy(toFile), 0);
+      EXPECT_EQ(m_error, RenameMessage(Dst("B0#@_a.txt"), Dst("a.txt"), EEXIST));
+      EXPECT_EQ(Copy(toFifo), 0);
+      EXPECT_EQ(m_error, OpenMessage(Dst("b.txt"), ENOTSUP));
+
+      EXPECT_EQ(ReadFileBytes(Dst("a.txt")), "someone else's");
+      EXPECT_EQ(LStat(Dst("a.txt")).st_ino, inode);
+      EXPECT_EQ(LStat(Dst("a.txt")).st_mtim.tv_sec, 1000000000);
+      EXPECT_TRUE(S_ISFIFO(LStat(Dst("b.txt")).st_mode));
+      EXPECT_TRUE(AsideNames(m_dstDir).empty());
+      EXPECT_EQ(ReadFileBytes(Src("a.txt")), "new");
+      EXPECT_EQ(ReadFileBytes(Src("b.txt")), "new");
+      EXPECT_FALSE(Exists(m_dir / "old"));
+      ASSERT_EQ(::unlink(Dst("a.txt").c_str()), 0);
+      ASSERT_EQ(::unlink(Dst("b.txt").c_str()), 0);
+    }
+  }
+}
+
 TEST_F(CopyOneFileTest, OverwritingAReadOnlyFileInPlaceFailsAndSafeOverwriteSucceeds) {
   RunUnprivileged(m_dir, [](const std::string& work) {
     CFakeClock clock;

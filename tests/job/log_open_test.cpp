@@ -11,6 +11,7 @@
 
 #include "core/try_err.h"
 #include "job/job_fixture.h"
+#include "platform/file_copy.h"
 #include "platform/file_ops.h"
 
 namespace ostrivane {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 

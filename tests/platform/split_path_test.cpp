@@ -1,6 +1,7 @@
 #include "platform/split_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/process_paths.h"
@@ -81,6 +82,26 @@ TEST(SplitPath, RelativePathsSplitAgainstTheCurrentFolder) {
   EXPECT_EQ(split.m_strLast, "file.txt");
   EXPECT_EQ(split.SplitJoined("", "."), here);
   EXPECT_EQ(FullPathName("a/./b"), here + "/a/b");
+}
+
+// An absolute path is folded from its text alone: the current folder plays no part and
+// a link is not resolved, so ".." after a link leaves the link, not its target.
+TEST(FullPathName, AbsolutePathsFoldFromTheirTextAlone) {
+  const struct {
+    const char* path;
+    const char* full;
+  } cases[] = {
+      {"/a/./b/../c", "/a/c"},   {"/", "/"},           {"/..", "/"},
+      {"/a/b/../../..", "/"},    {"//a//b/", "/a/b"},  {"/a/.", "/a"},
+      {"/a/..b/.c", "/a/..b/.c"}, {"/データ/./ﾃｽﾄ/..", "/データ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FullPathName(c.path), c.full) << c.path;
+
+  CTempDir dir;
+  ASSERT_EQ(::mkdir((dir / "deep").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "deep/inner").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "deep/inner").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(FullPathName(dir / "link/../x"), dir / "x");
 }
 
 TEST(SplitPath, SplitJoinedJoinsWithASlash) {

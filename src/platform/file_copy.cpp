@@ -1,0 +1,416 @@
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "core/str_format.h"
+#include "core/try_err.h"
+#include "platform/file_attributes.h"
+#include "platform/local_time.h"
+
+namespace ostrivane {
+
+bool CCopyBuffers::Allocate(size_t size, IMessageHost* host) {
+  m_pWork.reset();
+  m_nWork = 0;
+  m_pWork.reset(new (std::nothrow) char[size]);
+  if (!m_pWork) {
+    if (host) host->ShowMessage("memory alloc error", EMsgIcon::kNone, EMsgButtons::kOk);
+    return false;
+  }
+  m_nWork = size;
+  return true;
+}
+
+bool CCopyBuffers::AllocateVerify(size_t size, IMessageHost* host) {
+  m_pVerify.reset();
+  m_nVerify = 0;
+  m_pVerify.reset(new (std::nothrow) char[size]);
+  if (!m_pVerify) {
+    if (host) host->ShowMessage("memory alloc error", EMsgIcon::kNone, EMsgButtons::kOk);
+    return false;
+  }
+  m_nVerify = size;
+  return true;
+}
+
+void CCopyBuffers::Release() {
+  m_pWork.reset();
+  m_nWork = 0;
+  m_pVerify.reset();
+  m_nVerify = 0;
+}
+
+namespace {
+
+constexpr size_t kNameBytes = 255;  // the longest name a Linux file system takes
+constexpr int kBackupNumbers = 1000;  // B0#@_ to B999#@_
+
+// The aside name with number n.
+std::string BackupCandidate(const std::string& folder, const std::string& name, int n) {
+  const std::string prefix = StrPrintf("B%d#@_", n);
+  if (prefix.size() + name.size() <= kNameBytes) {
+    std::string candidate;
+    candidate.reserve(folder.size() + 1 + prefix.size() + name.size());
+    candidate += folder;
+    candidate += '/';
+    candidate += prefix;
+    candidate += name;
+    return candidate;
+  }
+  return folder + "/" + NameWithin(prefix, name, "", kNameBytes);
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& folder, const std::string& name) {
+  std::string candidate;
+  for (int n = 0; n < kBackupNumbers; ++n) {
+    candidate = BackupCandidate(folder, name, n);
+    if (PathKind(candidate) == 0) break;
+  }
+  return candidate;
+}
+
+int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
+                     CFileHandle& file) {
+  file.Close();
+  // The exclusive creation is the look: a name that is taken (a file, a folder, even a
+  // dangling link) fails with EEXIST and the next number is tried.
+  int failure = EEXIST;
+  for (int n = 0; n < kBackupNumbers && failure == EEXIST; ++n) {
+    result = BackupCandidate(folder, name, n);
+    const int fd = ::open(result.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    failure = fd >= 0 ? 0 : errno;
+    if (fd >= 0) file = CFileHandle(fd);
+  }
+  return failure;
+}
+
+namespace {
+
+// Why an existing entry may not become a copy's destination.
+int RefusalOf(mode_t mode) {
+  if (S_ISLNK(mode)) return ELOOP;
+  if (S_ISDIR(mode)) return EISDIR;
+  return ENOTSUP;
+}
+
+std::string OpenFailureText(const std::string& path, int failure) {
+  return StrPrintf(kOpenFailedFormat, path.c_str()) + "\n" + FileFailureDescription(failure);
+}
+
+std::string TimeStampFailureText(const std::string& path, int failure) {
+  return StrPrintf("ﾀｲﾑｽﾀﾝﾌﾟを設定出来ない\n%s", path.c_str()) + "\n" + FileFailureDescription(failure);
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// copy_file_range cannot serve these files (another file system on an old kernel, a file
+// system without the call): the work buffer takes over.
+bool KernelCopyUnavailable(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         error == EBADF || error == EPERM;
+}
+
+// Moves everything from in (at its offset) to out in blocks of the work buffer's size;
+// 0 or the errno. size is what in held when it was opened: up to there the kernel
+// copies where it can; the rest goes through the work buffer, whose first read then
+// normally just proves the end. So a source that grew meanwhile is copied whole, and a
+// file whose size the kernel does not know (proc, sysfs: 0) is read to its end.
+int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
+  const size_t block = buffers.WorkSize();
+  uint64_t done = 0;
+  while (done < size) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block, size - done));
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+    if (n > 0) {
+      done += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
+    break;  // shrunk since the open (0), or the kernel cannot copy these files
+  }
+  for (;;) {
+    const ssize_t got = ::read(in, buffers.Work(), block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    const int written = WriteAll(out, buffers.Work(), static_cast<size_t>(got));
+    if (written != 0) return written;
+  }
+}
+
+// A given file time as a timespec; the source's own time when they agree at 100 ns, so
+// that its nanoseconds survive.
+timespec TimeToSet(uint64_t fileTime, const timespec& own) {
+  if (fileTime == 0) return timespec{0, UTIME_OMIT};
+  if (fileTime == FileTimeFromUnix(own.tv_sec, own.tv_nsec)) return own;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  UnixFromFileTime(fileTime, seconds, nanoseconds);
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+}
+
+// Only root can give a copy the source's owner. The program never changes its user
+// while it runs, so one look serves every file.
+bool RunningAsRoot() {
+  static const bool root = ::geteuid() == 0;
+  return root;
+}
+
+// Owner (as root) and permission bits of the source; 0 or an errno that is not a refusal.
+int ApplyOwnerAndMode(int out, const struct stat& source) {
+  if (RunningAsRoot() && ::fchown(out, source.st_uid, source.st_gid) != 0 && !IsRefusal(errno)) {
+    return errno;
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(out, source.st_mode & 07777) != 0 && !IsRefusal(errno)) return errno;
+  return 0;
+}
+
+int ApplyTimes(int out, const CCopyTimes& times, const struct stat& source) {
+  if (times.m_ftWrite == 0) return 0;
+  const timespec both[2] = {TimeToSet(times.m_ftAccess, source.st_atim),
+                            TimeToSet(times.m_ftWrite, source.st_mtim)};
+  if (::futimens(out, both) != 0 && !IsRefusal(errno)) return errno;
+  return 0;
+}
+
+void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
+  status.m_nSize = static_cast<uint64_t>(st.st_size);
+  status.m_nMode = st.st_mode & 07777;
+  status.m_nAttr = AttributeCode(LastNameOf(path), st.st_mode);
+  status.m_ftWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  status.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  status.m_nUid = st.st_uid;
+  status.m_nGid = st.st_gid;
+}
+
+}  // namespace
+
+int CCopySource::Open(const std::string& path, std::string& error, IClock& clock) {
+  error.clear();
+  int failure = 0;
+  const int opened = OpenForReading(m_file, path, kCopyOpenTimeoutMs, clock, &failure, m_st);
+  if (opened != 0 && opened != -3) return ENOENT;
+  if (opened == 0 && !S_ISREG(m_st.st_mode)) failure = RefusalOf(m_st.st_mode);
+  if (failure != 0) {
+    m_file.Close();
+    error = OpenFailureText(path, failure);
+    return failure;
+  }
+  FillStatus(m_status, m_st, path);
+  return 0;
+}
+
+int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
+                 std::string& error, CCopyBuffers& buffers) {
+  error.clear();
+  const struct stat& st = source.Stat();
+  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
+  if (failure == 0) failure = CopyContents(source.Fd(), out.Fd(), static_cast<uint64_t>(st.st_size), buffers);
+  if (failure == 0) failure = ApplyOwnerAndMode(out.Fd(), st);
+  if (failure != 0) {
+    error = FileFailureDescription(failure);
+    return failure;
+  }
+  // Times last: nothing after this may touch the file's contents.
+  failure = ApplyTimes(out.Fd(), times, st);
+  if (failure != 0) {
+    error = TimeStampFailureText(destination, failure);
+    return failure;
+  }
+  // A network file system may report a failed write only at the close.
+  failure = out.Close();
+  if (failure != 0) error = FileFailureDescription(failure);
+  return failure;
+}
+
+namespace {
+
+size_t ReadFull(int fd, char* buffer, size_t size) {  // throw CFileFailure
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw CFileFailure(FileFailureDescription(errno));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock) {  // throw CTryErr
+  int failure = 0;
+  const int opened = OpenRetry(file, path, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, &failure);
+  if (opened == 0) return;
+  CTryErr err(StrPrintf(kOpenFailedFormat, path.c_str()), opened == -3 ? 1 : 0);
+  // The catcher appends the system's error text of errno.
+  if (opened == -3) errno = failure;
+  throw err;
+}
+
+// The text a symbolic link holds; 0 or the errno.
+int ReadLinkText(const std::string& path, std::string& text) {
+  // A link's size may be 0 (proc) or out of date: grow until the text fits.
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= (1u << 20)) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
+                        uint32_t timeoutMs, IClock& clock, int* failure) {
+  file.Close();
+  auto refuse = [failure](int error) {
+    if (failure) *failure = error;
+    return -3;
+  };
+  // A FIFO or a device is never opened: the open alone may block or act on a device.
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
+  CFileHandle opened;
+  const int error = OpenRetryWithFlags(opened, path, O_WRONLY | O_CREAT, 0600, timeoutMs, clock);
+  if (error == -1 || error == ENOENT) return -1;
+  if (error != 0) return refuse(error);
+  // The entry may have changed since the lstat: judge what was really opened.
+  if (::fstat(opened.Fd(), &st) != 0) return refuse(errno);
+  if (!S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
+  if (SameIdentity(CFileIdentity{st.st_dev, st.st_ino}, source)) return refuse(EBUSY);
+  // Only a file with contents is cut: on ext4, cutting even an empty file marks it to
+  // be flushed to the disk at its close, which would cost a new copy dearly.
+  if (st.st_size != 0 && ::ftruncate(opened.Fd(), 0) != 0) return refuse(errno);
+  file = std::move(opened);
+  return 0;
+}
+
+int CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
+                 const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock) {
+  error.clear();
+  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
+  if (failure != 0) error = FileFailureDescription(failure);
+  CCopySource in;
+  if (failure == 0) failure = in.Open(source, error, clock);
+  if (failure != 0) {
+    errno = failure;
+    return 0;
+  }
+  status = in.Status();
+
+  CFileHandle out;
+  const int opened = OpenCopyDestination(out, destination, in.Identity(), kCopyOpenTimeoutMs, clock, &failure);
+  if (opened == -3) error = OpenFailureText(destination, failure);
+  if (opened != 0) {
+    errno = opened == -3 ? failure : ENOENT;
+    return 0;
+  }
+  failure = CopyOpenFile(in, out, destination, times, error, buffers);
+  if (failure == 0) return 1;
+  // Never leave a partial file under the destination's name.
+  out.Close();
+  std::string deleteError;
+  if (!DeletePathEntry(destination, deleteError, clock) && error.empty()) error = deleteError;
+  errno = failure;
+  return 0;
+}
+
+int CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
+             std::string& error) {
+  error.clear();
+  struct stat st{};
+  std::string text;
+  int failure = ::lstat(source.c_str(), &st) != 0 ? errno : 0;
+  if (failure == 0) failure = S_ISLNK(st.st_mode) ? ReadLinkText(source, text) : EINVAL;
+  if (failure != 0) {
+    error = OpenFailureText(source, failure);
+    errno = failure;
+    return 0;
+  }
+  if (::symlink(text.c_str(), destination.c_str()) != 0) {
+    failure = errno;
+    error = OpenFailureText(destination, failure);
+    errno = failure;
+    return 0;
+  }
+  if (RunningAsRoot() && ::lchown(destination.c_str(), st.st_uid, st.st_gid) != 0 && !IsRefusal(errno)) {
+    failure = errno;
+    error = FileFailureDescription(failure);
+  }
+  const CCopyTimes own{0, FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                       FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec)};
+  const CCopyTimes& given = times.m_ftWrite != 0 ? times : own;
+  const timespec both[2] = {TimeToSet(given.m_ftAccess, st.st_atim), TimeToSet(given.m_ftWrite, st.st_mtim)};
+  if (failure == 0 && ::utimensat(AT_FDCWD, destination.c_str(), both, AT_SYMLINK_NOFOLLOW) != 0 &&
+      !IsRefusal(errno)) {
+    failure = errno;
+    error = TimeStampFailureText(destination, failure);
+  }
+  if (failure == 0) return 1;
+  ::unlink(destination.c_str());
+  errno = failure;
+  return 0;
+}
+
+int VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers,
+               IClock& clock) {
+  CFileHandle m;
+  CFileHandle n;
+  OpenForVerify(m, source, clock);
+  OpenForVerify(n, destination, clock);
+  const size_t block = std::min(buffers.WorkSize(), buffers.VerifySize());
+  if (block == 0) throw CFileFailure(FileFailureDescription(ENOMEM));
+  const char* sizeFormat = "ｺﾋﾟｰ元ｻｲｽﾞとｺﾋﾟｰ先ｻｲｽﾞに相違があります\nｺﾋﾟｰは失敗している可能性があります\n%s";
+  for (;;) {
+    const size_t got = ReadFull(m.Fd(), buffers.Work(), block);
+    if (got == 0) {
+      // A destination longer than its source is no copy of it either.
+      if (ReadFull(n.Fd(), buffers.Verify(), 1) != 0) throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);
+      return 1;
+    }
+    if (ReadFull(n.Fd(), buffers.Verify(), got) < got) {
+      throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);
+    }
+    if (std::memcmp(buffers.Work(), buffers.Verify(), got) != 0) {
+      throw CTryErr(StrPrintf("ｺﾋﾟｰ元とｺﾋﾟｰ先のﾌｧｲﾙ内容に相違があります\n"
+                              "ｺﾋﾟｰは失敗している可能性があります\n%s",
+                              source.c_str()),
+                    0);
+    }
+  }
+}
+
+}  // namespace ostrivane

@@ -1,0 +1,140 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+extern char** environ;
+
+namespace ostrivane {
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The standard streams and the descriptors the child gets.
+void SetUpStreams(posix_spawn_file_actions_t& actions, int input, EChildOutput output) {
+  if (input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (output == EChildOutput::kDiscard) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+}
+
+// Its own session, every signal unblocked and the ones we may ignore back to their
+// defaults.
+void SetUpAttributes(posix_spawnattr_t& attributes) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+void Reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void ReapInBackground(pid_t pid) {
+  try {
+    std::thread([pid] { Reap(pid); }).detach();
+  } catch (const std::exception&) {
+    // No thread to spare: the child stays a zombie until the program ends.
+  }
+}
+
+}  // namespace
+
+std::string FindProgramOnPath(const std::string& name) {
+  const char* value = ::getenv("PATH");
+  const std::string path = value != nullptr ? value : "/bin:/usr/bin";
+  size_t begin = 0;
+  while (begin <= path.size()) {
+    size_t end = path.find(':', begin);
+    if (end == std::string::npos) end = path.size();
+    std::string folder = path.substr(begin, end - begin);
+    begin = end + 1;
+    if (folder.empty() || folder[0] != '/') continue;
+    if (folder.back() != '/') folder += '/';
+    if (IsExecutableFile(folder + name)) return folder + name;
+  }
+  return std::string();
+}
+
+int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
+                 EChildOutput output, pid_t& pid) {
+  const std::string path = program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
+  if (path.empty()) return ENOENT;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  SetUpStreams(actions, input, output);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  SetUpAttributes(attributes);
+  const int result = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+EWaitEnd WaitWithLimit(pid_t pid, IClock& clock, uint64_t limitMs, uint32_t pollMs,
+                       const std::function<void()>& betweenPolls, int* status) {
+  const uint64_t start = clock.TickCount();
+  for (;;) {
+    if (betweenPolls) betweenPolls();
+    int ended = 0;
+    const pid_t done = ::waitpid(pid, &ended, WNOHANG);
+    if (done == pid) {
+      if (status) *status = ended;
+      return EWaitEnd::kEnded;
+    }
+    if (done < 0 && errno != EINTR) return EWaitEnd::kLost;  // reaped elsewhere (SIGCHLD ignored)
+    if (TimeIsUp(clock, start, limitMs)) {
+      // It leads its own session and process group: whatever it started goes with it.
+      if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
+      Reap(pid);
+      return EWaitEnd::kStopped;
+    }
+    clock.Sleep(pollMs);
+  }
+}
+
+int RunCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+  pid_t pid = 0;
+  const int result = SpawnProgram(program, arguments, -1, EChildOutput::kInherit, pid);
+  if (result != 0) {
+    errno = result;
+    return 0;
+  }
+  ReapInBackground(pid);
+  return 1;
+}
+
+int ShellOpen(const std::string& path) { return RunCommandLine("xdg-open", {path}); }
+
+}  // namespace ostrivane
