@@ -16,14 +16,6 @@ namespace {
 
 // --- Progress and log texts ----------------------------------------------------------
 
-void ReportTexts(IProgress& progress, const char* status, const char* folder, const char* file) {
-  CProgressInfo info;
-  info.status = status;
-  info.folder = folder;
-  info.file = file;
-  progress.Report(info);
-}
-
 void AdvanceBar(IProgress& progress, int units) {
   if (units <= 0) return;
   CProgressInfo info;

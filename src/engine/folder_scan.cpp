@@ -8,14 +8,6 @@
 namespace ostrivane {
 namespace {
 
-void ReportText(IProgress& progress, const char* status, const char* folder, const char* file) {
-  CProgressInfo info;
-  info.status = status;
-  info.folder = folder;
-  info.file = file;
-  progress.Report(info);
-}
-
 const char* FolderText(const std::string& rel) { return rel.empty() ? "./" : rel.c_str(); }
 
 // The folder could not be read in full: it reads as what was read, and nothing may be
@@ -81,7 +73,7 @@ bool ListEntries(CItemRun& run, CFolder& rec, CDirReader& reader, bool report, b
       rec.m_bComplete = 0;  // still on disk, so the folder cannot go as a whole
       continue;
     }
-    if (report) ReportText(run.m_progress, nullptr, nullptr, entry.name.c_str());
+    if (report) ReportTexts(run.m_progress, nullptr, nullptr, entry.name.c_str());
     ++buffer.m_nUsed;
   }
 }
@@ -165,7 +157,7 @@ int ScanFolder(CItemRun& run, CFolder& rec, const std::string& path, const std::
   rec.ResetLists();
   rec.SetNames(path, rel, name);
   rec.m_nState = ScanState(run.m_masks, rel);
-  if (report) ReportText(run.m_progress, nullptr, FolderText(rel), nullptr);
+  if (report) ReportTexts(run.m_progress, nullptr, FolderText(rel), nullptr);
 
   CDirReader reader;
   int error = 0;
@@ -221,7 +213,7 @@ int ScanTree(CItemRun& run, CFolder& src, CFolder* counterpart, const std::strin
              const std::string& rel, const std::string& name, IFolderVisitor* visitor, bool root,
              int32_t incoming) {
   const bool compare = visitor != nullptr;
-  if (!compare) ReportText(run.m_progress, kReadingStatus, nullptr, nullptr);
+  if (!compare) ReportTexts(run.m_progress, kReadingStatus, nullptr, nullptr);
   if (!ScanFolder(run, src, path, rel, name, !compare, root)) return 0;
   int32_t value = 0;
   if (compare) {

@@ -27,6 +27,15 @@ class IProgress {
   virtual void ResetTexts() = 0;
 };
 
+// A report of texts only (status, folder, file; each may be null).
+inline void ReportTexts(IProgress& progress, const char* status, const char* folder, const char* file) {
+  CProgressInfo info;
+  info.status = status;
+  info.folder = folder;
+  info.file = file;
+  progress.Report(info);
+}
+
 // 1 while the run may go on, 0 once the user asked it to stop. The user-interface
 // thread stores 0; the engine reads it at every file and folder.
 using CRunFlag = std::atomic<int32_t>;
