@@ -13,25 +13,12 @@
 #include "engine/copy_one_file.h"
 #include "platform/split_path.h"
 #include "support/fake_clock.h"
+#include "support/file_checks.h"
 
 namespace ostrivane::test {
 
-inline struct stat LStat(const std::string& path) {
-  struct stat st{};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st;
-}
-
-inline bool Exists(const std::string& path) {
-  struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Last-write time of the entry itself (a link's own).
-inline void SetWriteTime(const std::string& path, timespec write) {
-  const timespec both[2] = {write, write};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), both, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
+inline void SetWriteTime(const std::string& path, timespec write) { SetTimes(path, write, write); }
 
 inline std::string LinkText(const std::string& path) {
   char buffer[4096];

@@ -15,7 +15,7 @@
 #include <random>
 
 #include "core/try_err.h"
-#include "platform/file_test_support.h"
+#include "support/file_checks.h"
 #include "platform/local_time.h"
 #include "support/as_other_user.h"
 #include "support/fake_clock.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/file_test_support.h"
+#include "support/file_checks.h"
 #include "platform/system_error.h"
 #include "support/as_other_user.h"
 #include "support/fake_clock.h"

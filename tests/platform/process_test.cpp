@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/file_test_support.h"
+#include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace ostrivane {
