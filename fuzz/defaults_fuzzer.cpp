@@ -4,38 +4,24 @@
 //
 // With OSTRIVANE_FUZZ_SEEDS=folder the program writes its seed files there and ends.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "fuzz_seeds.h"
 #include "settings/defaults_file.h"
 #include "settings/settings_test_support.h"
+#include "support/fake_clock.h"
 
 namespace ostrivane {
 namespace {
 
-// Nothing here waits: reading from bytes never retries.
-class CStillClock final : public IClock {
- public:
-  uint64_t TickCount() override { return 0; }
-  void Sleep(uint32_t) override {}
-  std::time_t Now() override { return 0; }
-};
-
 constexpr const char* kNoFile = "/nonexistent/defaultprm.cfg";
 
-void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-  const std::string path = folder + "/" + name;
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
-}
+using fuzz::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
-  CStillClock clock;
+  test::CFakeClock clock;  // reading from bytes never waits
   test::CFakePluginTable plugins{{"tolvane"}};
   CDefaultsFile defaults(kNoFile, clock, &plugins);
   defaults.Read();  // no file: the seeds
@@ -54,16 +40,12 @@ void WriteSeeds(const std::string& folder) {
 }  // namespace ostrivane
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("OSTRIVANE_FUZZ_SEEDS")) {
-    ostrivane::WriteSeeds(folder);
-    std::exit(0);
-  }
-  return 0;
+  return ostrivane::fuzz::WriteSeedsWhenAsked(ostrivane::WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrivane;
-  CStillClock clock;
+  test::CFakeClock clock;  // reading from bytes never waits
   test::CFakePluginTable plugins{{"tolvane"}};
   {
     CDefaultsFile defaults(kNoFile, clock, &plugins, nullptr, nullptr, true);

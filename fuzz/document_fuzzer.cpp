@@ -4,23 +4,17 @@
 //
 // With OSTRIVANE_FUZZ_SEEDS=folder the program writes its seed documents there and ends.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_seeds.h"
 #include "settings/document.h"
 #include "settings/settings_test_support.h"
 
 namespace ostrivane {
 namespace {
 
-void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-  const std::string path = folder + "/" + name;
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
-}
+using fuzz::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
   test::CFakePluginTable plugins{{"tolvane", "alpha"}};
@@ -44,11 +38,7 @@ void WriteSeeds(const std::string& folder) {
 }  // namespace ostrivane
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("OSTRIVANE_FUZZ_SEEDS")) {
-    ostrivane::WriteSeeds(folder);
-    std::exit(0);
-  }
-  return 0;
+  return ostrivane::fuzz::WriteSeedsWhenAsked(ostrivane::WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

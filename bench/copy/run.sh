@@ -17,14 +17,7 @@ set -euo pipefail
 
 build=${1:-build-release}
 rounds=${2:-3}
-cli="$build/bin/ostrivane-cli"
-tool="$build/bin/bench_copy_tool"
-for bin in "$cli" "$tool"; do
-  [ -x "$bin" ] || { echo "no $bin: build ostrivane-cli and bench_copy_tool in $build first" >&2; exit 2; }
-done
-cli=$(realpath "$cli")
-tool=$(realpath "$tool")
-command -v rsync >/dev/null || { echo "rsync is not installed (scripts/install-deps.sh)" >&2; exit 2; }
+. "$(dirname "$0")/common.sh" rsync
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-copy-XXXXXX")
 trap 'rm -rf "$work"' EXIT

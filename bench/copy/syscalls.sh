@@ -13,16 +13,7 @@ set -euo pipefail
 build=${1:-build-release}
 files=${2:-2000}
 folders=${3:-100}
-cli="$build/bin/ostrivane-cli"
-tool="$build/bin/bench_copy_tool"
-for bin in "$cli" "$tool"; do
-  [ -x "$bin" ] || { echo "no $bin: build ostrivane-cli and bench_copy_tool in $build first" >&2; exit 2; }
-done
-cli=$(realpath "$cli")
-tool=$(realpath "$tool")
-for program in strace rsync; do
-  command -v "$program" >/dev/null || { echo "$program is not installed" >&2; exit 2; }
-done
+. "$(dirname "$0")/common.sh" strace rsync
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-syscalls-XXXXXX")
 trap 'rm -rf "$work"' EXIT

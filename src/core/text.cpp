@@ -145,6 +145,14 @@ std::string Trim(std::string_view text, bool wideBlanks) {
   return std::string(text.substr(begin, end - begin));
 }
 
+void AppendCrLfLines(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+}
+
 void CutToBytes(std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return;
   size_t keep = 0;

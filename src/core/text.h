@@ -45,6 +45,10 @@ int CompareExact(std::string_view a, std::string_view b);
 // the ideographic space U+3000 (the double-byte blank).
 std::string Trim(std::string_view text, bool wideBlanks = false);
 
+// Appends text to out with every lone "\n" made CR LF, as the program's text files
+// are written; a CR LF already in the text stays as it is.
+void AppendCrLfLines(std::string& out, std::string_view text);
+
 // Cuts text to at most maxBytes bytes without splitting a character.
 void CutToBytes(std::string& text, size_t maxBytes);
 

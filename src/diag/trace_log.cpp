@@ -1,6 +1,7 @@
 #include "diag/trace_log.h"
 
 #include "core/str_format.h"
+#include "core/text.h"
 #include "platform/date_time_clock.h"
 #include "platform/file_io.h"
 
@@ -15,18 +16,6 @@ int64_t WholeDaysSince1998(std::time_t when) {
   static const double kStart = CDateTime::FromParts(1998, 1, 1, 0, 0, 0).GetDate();
   const CDateTime local = DateTimeFromUnix(when);
   return local.IsValid() ? static_cast<int64_t>(local.GetDate() - kStart) : 0;
-}
-
-// The file is written in text mode: every line end is CR LF. A CR LF already in the
-// text stays as it is rather than gaining a second CR.
-std::string ToFileLineEnds(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
 }
 
 }  // namespace
@@ -83,7 +72,7 @@ bool CxLogFile::WriteLocked(std::string_view text, bool stamp, bool lineBreak) {
   }
   // Appending writes at the end whatever another program did to the file meanwhile.
   std::string bytes = stamp ? MakeStamp() : std::string();
-  bytes += ToFileLineEnds(text);
+  AppendCrLfLines(bytes, text);
   if (lineBreak) bytes += "\r\n";
   const bool written = file.Write(bytes);
   file.Close();

@@ -412,7 +412,9 @@ int FinishFlatDeletion(CItemRun& run) {
 }  // namespace
 
 std::string DestinationName(const CItemRun& run, const std::string& name) {
-  return DatedName(run.Prm(), run.m_pItem->m_dtRun, name);
+  if (!run.Prm().m_bNameDate) return name;
+  if (!run.m_namePrefix) run.m_namePrefix = DatedName(run.Prm(), run.m_pItem->m_dtRun, "");
+  return *run.m_namePrefix + name;
 }
 
 std::string StoredDestinationName(const CItemRun& run, const std::string& name) {

@@ -3,6 +3,7 @@
 // texts, the three folder trees, and the run's flag, progress display and clock. It
 // lives beside the item for the run and goes with it; nothing of it is ever stored.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct CItemRun {
   IProgress& m_progress;
   IClock& m_clock;
   CScanBuffer m_scanBuffer;  // the scan's working room
+  // The date-time prefix of destination names ("20040506_"), made once for the item's
+  // run rather than for every file: m_dtRun and the options do not change meanwhile.
+  mutable std::optional<std::string> m_namePrefix;
 
   // The pass over the item (set by the job runner before each pass).
   struct CRunContext* m_pRun = nullptr;  // what the whole run shares

@@ -1,27 +1,13 @@
 #include "engine/result_log.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/str_format.h"
+#include "core/text.h"
 
 namespace ostrivane {
 namespace {
 
 // Lines are written in blocks of about this size.
 constexpr size_t kFlushBytes = 256 * 1024;
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // write failures of the log are not reported
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -44,10 +30,7 @@ bool CResultLog::Open(const std::string& path, bool loggingOn, bool append, IClo
 
 void CResultLog::WriteLine(std::string_view text) {
   if (!m_bLogging || !m_file.IsOpen()) return;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) m_pending.push_back('\r');
-    m_pending.push_back(text[i]);
-  }
+  AppendCrLfLines(m_pending, text);
   m_pending += "\r\n";
   if (m_pending.size() >= kFlushBytes) Flush();
 }
@@ -62,7 +45,8 @@ void CResultLog::WriteLineF(const char* format, ...) {
 }
 
 void CResultLog::Flush() {
-  if (m_file.IsOpen() && !m_pending.empty()) WriteAll(m_file.Fd(), m_pending);
+  // Write failures of the log are not reported.
+  if (m_file.IsOpen() && !m_pending.empty()) m_file.Write(m_pending);
   m_pending.clear();
 }
 

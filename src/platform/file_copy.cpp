@@ -14,6 +14,7 @@
 #include "core/str_format.h"
 #include "core/try_err.h"
 #include "platform/file_attributes.h"
+#include "platform/file_io.h"
 #include "platform/local_time.h"
 
 namespace ostrivane {
@@ -112,19 +113,6 @@ std::string TimeStampFailureText(const std::string& path, int failure) {
   return StrPrintf("ﾀｲﾑｽﾀﾝﾌﾟを設定出来ない\n%s", path.c_str()) + "\n" + FileFailureDescription(failure);
 }
 
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // copy_file_range cannot serve these files (another file system on an old kernel, a file
 // system without the call): the work buffer takes over.
 bool KernelCopyUnavailable(int error) {
@@ -158,7 +146,7 @@ int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
       return errno;
     }
     if (got == 0) return 0;
-    const int written = WriteAll(out, buffers.Work(), static_cast<size_t>(got));
+    const int written = WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)));
     if (written != 0) return written;
   }
 }

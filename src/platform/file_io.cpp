@@ -17,20 +17,19 @@ void SetError(int* error, int value) {
   if (error) *error = value;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+}  // namespace
+
+int WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
-    done += static_cast<size_t>(n);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return 0;
 }
-
-}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
   bytes.clear();
@@ -67,7 +66,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* e
   // Keep the permission bits of the file being replaced; a new file gets 0644.
   struct stat old{};
   ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = WriteFully(fd, bytes) == 0 && ::fsync(fd) == 0;
   int saved = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -130,7 +129,7 @@ bool CExclusiveAppendFile::Open(const std::string& path, bool truncate, int* err
   return true;
 }
 
-bool CExclusiveAppendFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteAll(m_fd, bytes); }
+bool CExclusiveAppendFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteFully(m_fd, bytes) == 0; }
 
 void CExclusiveAppendFile::Close() {
   if (m_fd >= 0) {

@@ -8,6 +8,10 @@
 
 namespace ostrivane {
 
+// Writes every byte of bytes to fd, going on after short writes and interruptions.
+// 0, or the errno of the write that failed.
+int WriteFully(int fd, std::string_view bytes);
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* error = nullptr);
 
 // Writes bytes to a temporary name in the same folder, flushes it to the disk and

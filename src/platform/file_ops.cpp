@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "core/try_err.h"
 #include "platform/dir_reader.h"
+#include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/split_path.h"
 #include "platform/system_error.h"
@@ -230,6 +231,8 @@ CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept {
   }
   return *this;
 }
+
+int CFileHandle::Write(std::string_view bytes) const { return m_fd >= 0 ? WriteFully(m_fd, bytes) : EBADF; }
 
 int CFileHandle::Release() {
   const int fd = m_fd;

@@ -123,6 +123,8 @@ class CFileHandle {
   int Fd() const { return m_fd; }
   bool IsOpen() const { return m_fd >= 0; }
   int Release();
+  // Writes every byte; 0 or the errno of the failed write.
+  int Write(std::string_view bytes) const;
   // Closes the descriptor; the errno of a failed close, else 0.
   int Close();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/str_format.h"
+#include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/local_time.h"
 #include "platform/process_paths.h"
@@ -111,16 +112,7 @@ std::string TrashEntryName(const std::string& name, int number) {
 int WriteTrashInfo(const std::string& infoPath, const std::string& content) {
   const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  size_t done = 0;
-  int failure = 0;
-  while (done < content.size() && failure == 0) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n >= 0) {
-      done += static_cast<size_t>(n);
-    } else if (errno != EINTR) {
-      failure = errno;
-    }
-  }
+  int failure = WriteFully(fd, content);
   if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
   if (failure != 0) ::unlink(infoPath.c_str());
   return failure;
