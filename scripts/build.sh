@@ -9,6 +9,11 @@ else
   dir=build
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
+# A compiler cache, when installed, makes rebuilds of other checkouts cheap.
+if command -v ccache >/dev/null; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
+fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"
 echo "$dir"
