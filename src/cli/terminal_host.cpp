@@ -20,6 +20,8 @@ constexpr const char kLabelCopiedFiles[] = "コピーしたファイル数：";
 constexpr const char kLabelOverwritten[] = "うち上書きしたファイル数：";
 constexpr const char kLabelDeletedFolders[] = "削除したフォルダ数：";
 constexpr const char kLabelDeletedFiles[] = "削除したファイル数：";
+constexpr const char kLabelFailed[] = "失敗したファイル・フォルダ数：";
+constexpr const char kLabelSkipped[] = "スキップした特殊ファイル数：";
 
 // The error question and its three answers.
 constexpr const char kErrorHeading[] = "エラーが発生しました。";
@@ -293,6 +295,8 @@ void CTerminalHost::ShowSummary(const CCopyCount& totals, const CCopyDirList& li
            << kLabelOverwritten << totals.m_nOverwrittenFiles << "\n"
            << kLabelDeletedFolders << totals.m_nDeletedFolders << "\n"
            << kLabelDeletedFiles << totals.m_nDeletedFiles << "\n"
+           << kLabelFailed << totals.m_nFailed << "\n"
+           << kLabelSkipped << totals.m_nSkipped << "\n"
            << std::flush;
   if (!m_options.quiet) RunCompletionActions(list, *m_completion);
 }

@@ -4,6 +4,7 @@
 #include "engine/copy_one_file.h"
 #include "engine/deletion.h"
 #include "engine/file_decision.h"
+#include "engine/own_entries.h"
 #include "engine/report_error.h"
 #include "engine/run_context.h"
 #include "engine/tokens.h"
@@ -100,6 +101,7 @@ struct CLevel {
   std::string toFolder;   // where src's files go: dstFolder, or the to work folder (flat)
   std::string dstRel;     // toFolder below the to work folder
   bool copiedHeader = false;
+  bool failed = false;  // a file of the level could not be copied
 };
 
 // Reads the counterpart level from the destination. In a test run whose destination is
@@ -109,7 +111,8 @@ int ReadCounterpart(CLevel& lv, bool root) {
   CFolder* other = lv.counterpart;
   if (other != nullptr && !other->m_bPlaceholder) {
     const std::string name = root ? LastComponent(run.m_strToWork) : lv.src.m_strName;
-    if (root && lv.test && PathKind(run.m_strToPath) != 2) {
+    // "/." follows a root that is a link, as the scan and the real run do.
+    if (root && lv.test && PathKind(run.m_strToPath + "/.") != 2) {
       other->ResetLists();
       other->SetNames(lv.dstFolder, lv.rel, name);
     } else if (!ScanFolder(run, *other, lv.dstFolder, lv.rel, name, false, root)) {
@@ -126,34 +129,52 @@ int ReadCounterpart(CLevel& lv, bool root) {
   return 1;
 }
 
-// Creates the destination folder of the level (logged and counted also in a test run).
-int CreateDestinationFolder(CLevel& lv) {
+// Makes sure the destination folder of the level is a real folder, creating it when the
+// other side lacks it (logged and counted also in a test run). A folder in place that
+// is not one (a link put there, a file) is refused as a folder that cannot be made:
+// nothing is ever written through a link below the root. 1 ready, 2 failed and the
+// error policy went on, 0 to end the item.
+int EnsureDestinationFolder(CLevel& lv, bool create) {
   CItemRun& run = lv.run;
-  run.m_log.WriteLine("");
-  run.m_log.WriteLine("    ★ ﾌｫﾙﾀﾞの作成");
-  run.m_log.WriteLineF("        %s/", lv.toFolder.c_str());
-  ++run.m_count.m_nCreatedFolders;
-  if (lv.test) return 1;
-  return TryReported(run, "※ フォルダの作成に失敗:%s\n%s", "フォルダの作成に失敗\n%s\n%s", lv.toFolder,
-                     [&](std::string& error) {
-                       int code = 0;
-                       if (CreateFolderPath(lv.toFolder, run.m_strToWork, &code)) return true;
-                       error = SystemErrorText(code);
-                       return false;
-                     });
+  if (create) {
+    run.m_log.WriteLine("");
+    run.m_log.WriteLine("    ★ ﾌｫﾙﾀﾞの作成");
+    run.m_log.WriteLineF("        %s/", lv.toFolder.c_str());
+  }
+  if (lv.test) {
+    if (create) ++run.m_count.m_nCreatedFolders;
+    return 1;
+  }
+  const int result =
+      TryReported(run, "※ フォルダの作成に失敗:%s\n%s", "フォルダの作成に失敗\n%s\n%s", lv.toFolder, [&](std::string& error) {
+        int code = 0;
+        if (create && CreateFolderPath(lv.toFolder, run.m_strToWork, &code)) return true;
+        if (!create && PathKind(lv.toFolder) == 2) return true;
+        error = SystemErrorText(code != 0 ? code : ENOTDIR);
+        return false;
+      });
+  if (result == 1 && create) ++run.m_count.m_nCreatedFolders;
+  return result;
 }
 
-// The folder that takes the previous file in overwrite mode 3: the move-aside folder
+// The destination folder of the level could not be made: nothing at or below it is
+// copied, and nothing on either side is deleted against it.
+void GiveUpLevel(CLevel& lv) {
+  CItemRun& run = lv.run;
+  ++run.m_count.m_nFailed;
+  CDeletionNotes& notes = run.m_deletion;
+  notes.m_failedFolders.push_back(lv.rel);
+  notes.m_blindSrc.push_back(lv.rel);
+  notes.m_blindDst.push_back(lv.rel);
+  lv.src.m_bComplete = 0;
+}
+
+// The folder that takes the previous file in overwrite mode 3// The folder that takes the previous file in overwrite mode 3: the move-aside folder
 // with the item's tokens expanded, the run's dated folder, the destination's relative
 // folder, and the stored name.
 std::string MoveAsidePath(const CLevel& lv, const std::string& stored) {
   const CCopyDirInfo& item = *lv.run.m_pItem;
-  std::string path = lv.prm.m_strMoveDir;
-  if (CTokenExpander* tokens = lv.run.m_pRun->m_pTokens) {
-    tokens->ExpandTokens(path, item.m_strSrcDir, item.m_strDstDir, true, true, true);
-  } else {
-    path = FullPathName(path);
-  }
+  std::string path = MoveAsideRoot(lv.run);
   if (lv.prm.m_bMoveDated) {
     const CCopyPrm& p = lv.prm;
     const std::string pattern =
@@ -247,6 +268,12 @@ int CopyFile(CLevel& lv, COneFile& file, const std::string& name, const CCopyReq
     if (result == 0) return 0;
   }
   const bool copied = result == 1;
+  if (!copied) {
+    // Not in the destination for certain: it must not count as a file of the source only.
+    file.m_bKeep = 1;
+    ++run.m_count.m_nFailed;
+    lv.failed = true;
+  }
   if (copied && !RecordCopy(lv, req, file)) return 0;
   // A copy that failed may still have left a file under the name (the new copy, when
   // only a later step failed): the next file of that name must not take it for free.
@@ -288,6 +315,13 @@ int HandleFiles(CLevel& lv) {
   return 1;
 }
 
+// The destination folder takes the source folder's times once the pass is done (not
+// when a file of it failed: the folder is not up to date).
+void NoteFolderTime(CLevel& lv, bool root) {
+  if (lv.test || root || lv.src.m_info.m_ftWrite == 0) return;
+  lv.run.m_folderTimes.emplace_back(lv.toFolder, lv.src.m_info);
+}
+
 // The destination folder and the files of the level. 1 to go on, 0 to end the item.
 int CopyLevel(CLevel& lv, bool root) {
   const CCopyPrm& prm = lv.prm;
@@ -314,9 +348,16 @@ int CopyLevel(CLevel& lv, bool root) {
 
   ReportTexts(lv.run.m_progress, kCompareStatus, nullptr, nullptr);
   CFolder* other = lv.counterpart;
-  if (!prm.m_bOnlyExist && (other == nullptr || other->m_bPlaceholder)) {
-    if (!CreateDestinationFolder(lv)) return 0;
+  const bool there = other != nullptr && !other->m_bPlaceholder;
+  const bool create = !prm.m_bOnlyExist && !there;
+  const int ready = create || (there && !root) ? EnsureDestinationFolder(lv, create) : 1;
+  if (ready == 0) return 0;
+  if (ready == 2) {
+    GiveUpLevel(lv);
+    AdvanceBar(lv.run.m_progress, src.m_subFiles.GetCount());
+    return 1;
   }
+
   src.m_bUnmatched = 0;
   src.m_bPeerPlaceholder = 0;
   if (other != nullptr) {
@@ -325,7 +366,9 @@ int CopyLevel(CLevel& lv, bool root) {
     other->m_bPeerPlaceholder = 0;
     if (src.m_subFiles.GetCount() > 0) other->m_bComplete = 0;
   }
-  return HandleFiles(lv);
+  if (!HandleFiles(lv)) return 0;
+  if (!lv.failed) NoteFolderTime(lv, root);
+  return 1;
 }
 
 // The flat copy pairs the destination root with every source file of the tree: each
@@ -349,7 +392,7 @@ void ReleaseLevel(CItemRun& run, CFolder& src, CFolder* counterpart) {
 
 void StartItem(CItemRun& run) {
   WriteHeader(run);
-  if (!run.m_pRun->m_bTest && PathKind(run.m_strToPath) != 2) {
+  if (!run.m_pRun->m_bTest && PathKind(run.m_strToPath + "/.") != 2) {
     CreateFolderPath(run.m_strToPath, run.m_strToPath);  // a failure shows in what follows
   }
   const CCopyPrm& prm = run.Prm();
@@ -423,6 +466,12 @@ std::string StoredDestinationName(const CItemRun& run, const std::string& name) 
 
 int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recurse, bool root) {
   if (root) StartItem(run);
+  if (!root && AnyCovers(run.m_deletion.m_failedFolders, src.m_strRel)) {
+    // Below a destination folder that could not be made: nothing is tried or counted.
+    src.m_bComplete = 0;
+    ReleaseLevel(run, src, counterpart);
+    return 1;
+  }
   CLevel lv(run, src, counterpart);
   if (!ReadCounterpart(lv, root)) return 0;
   // The flat copy compares every level with the destination root as scanned, in which

@@ -6,6 +6,7 @@
 #include "core/str_format.h"
 #include "engine/compare_copy.h"
 #include "engine/folder_scan.h"
+#include "engine/own_entries.h"
 #include "engine/report_error.h"
 #include "engine/run_context.h"
 #include "engine/tree_ops.h"
@@ -38,6 +39,7 @@ struct CSide {
 CSide SideOf(CItemRun& run, bool destination) {
   CDeletionNotes& notes = run.m_deletion;
   if (destination) return {true, kReasonDstFile, kReasonDstFolder, run.m_strToWork, true, notes.m_blindDst};
+
   return {false, kReasonSrcFile, kReasonSrcFolder, run.m_strFromWork, false, notes.m_blindSrc};
 }
 
@@ -104,25 +106,15 @@ void AccountEntry(CItemRun& run, const CDeleteEntry& entry, const std::string& f
   }
   Post(run.m_progress, nullptr, entry.name.c_str());
   run.m_log.WriteLineF(kEntryLine, entry.name.c_str(), folder ? "/" : "", entry.reason);
-  ++(folder ? run.m_count.m_nDeletedFolders : run.m_count.m_nDeletedFiles);
+}
+
+void CountDeleted(CItemRun& run, const CDeleteEntry& entry) {
+  ++(entry.kind == kDeleteFolder ? run.m_count.m_nDeletedFolders : run.m_count.m_nDeletedFiles);
 }
 
 // --- Places that cannot be trusted ---------------------------------------------------
 
-// True when rel is blind itself or lies below it ("" covers everything).
-bool Covers(const std::string& blind, const std::string& rel) {
-  if (blind.empty()) return true;
-  if (rel.size() < blind.size() || rel.compare(0, blind.size(), blind) != 0) return false;
-  return rel.size() == blind.size() || rel[blind.size()] == '/';
-}
-
-bool IsBlind(const std::vector<std::string>& blind, const std::string& rel) {
-  return std::any_of(blind.begin(), blind.end(), [&rel](const std::string& b) { return Covers(b, rel); });
-}
-
-bool IsEmptyFolder(const CFolder* folder) {
-  return folder == nullptr || (folder->m_subFiles.GetCount() == 0 && folder->m_subFolders.GetCount() == 0);
-}
+bool IsBlind(const std::vector<std::string>& blind, const std::string& rel) { return AnyCovers(blind, rel); }
 
 struct CWithheld {
   const char* log = nullptr;
@@ -131,10 +123,8 @@ struct CWithheld {
 };
 
 // Why nothing of x may be deleted against other (the other side's record at the same
-// place): other could not be listed; or, at the roots, the from side is not there at all,
-// or other is empty while x holds something and x is the item's real source (reverse
-// runs mirror into the source; source-only deletion deletes in it). False when x may be
-// paired against other.
+// place): other could not be listed; or, at the roots, the from side is not there at
+// all. False when x may be paired against other.
 bool FindWithheld(const CItemRun& run, const CSide& side, const CFolder& x, const CFolder* other, bool root,
                   CWithheld& why) {
   const std::string& otherBase = side.destination ? run.m_strFromWork : run.m_strToWork;
@@ -148,11 +138,6 @@ bool FindWithheld(const CItemRun& run, const CSide& side, const CFolder& x, cons
   // "/." makes the check follow a root that is a link, as the scan does.
   if (side.destination && PathKind(otherBase + "/.") != 2) {
     why = {kWithheldUnreadableLog, kWithheldUnreadablePrompt, otherBase};
-    return true;
-  }
-  const bool inSource = side.destination == IsReverseRun(run);
-  if (inSource && IsEmptyFolder(other) && !IsEmptyFolder(&x)) {
-    why = {kWithheldEmptyLog, kWithheldEmptyPrompt, otherBase};
     return true;
   }
   return false;
@@ -246,11 +231,12 @@ int DeleteUnlisted(CItemRun& run, const CSide& side, CFolder& x, const CPairing&
   entry.base = side.base;
   entry.rel = x.m_strRel;
   entry.record = side.record;
+  entry.toSide = side.destination;
   for (int i = 0; i < x.m_subFiles.GetCount(); ++i) {
     if (run.StopRequested()) return 0;
     COneFile& file = x.m_subFiles.GetAt(i);
     if (file.m_bGone) continue;
-    if (pairing.Lists(file.m_strName) || (file.m_info.m_nAttr & skipAttr) != 0) {
+    if (file.m_bKeep || pairing.Lists(file.m_strName) || (file.m_info.m_nAttr & skipAttr) != 0) {
       kept = true;
       continue;
     }
@@ -294,6 +280,38 @@ bool OneSided(const CFolder& folder) { return folder.m_bUnmatched || folder.m_bP
 // nothing about what lies in it.
 bool WasRead(const CFolder& folder) { return !folder.m_strPath.empty(); }
 
+// Whether the root that the deletions of one side pair against holds anything the user
+// put there. A missing root, a folder that cannot be listed, one this run's validation
+// has just made, and one that holds only the program's own entries all hold nothing.
+bool PairedRootHolds(const CItemRun& run, bool toSide) {
+  const std::string& base = toSide ? run.m_strFromWork : run.m_strToWork;
+  const bool againstSource = toSide != IsReverseRun(run);
+  if (againstSource && run.m_pItem->m_bSrcCreated) return false;
+  CDirReader reader;
+  if (!reader.Open(base, run.m_clock, kListTotalMs, kListStepMs, nullptr, /*followLink=*/true)) return false;
+  CDirEntry entry;
+  while (reader.Next(entry)) {
+    if (!IsProgramEntry(run, entry)) return true;
+  }
+  return false;
+}
+
+// held: whether deletions of the side may go on. The first deletion of a side in a pass
+// looks at the root it pairs against; when that holds no entry at all, every deletion
+// of the side is withheld for the pass and the user told once: an empty or missing side
+// (an unmounted disk, a source folder just made) never empties the other. 0 when the
+// answer ends the item.
+int CheckPairedRoot(CItemRun& run, bool toSide, bool& held) {
+  int32_t& state = run.m_deletion.m_nPairHolds[toSide ? 1 : 0];
+  if (state < 0) state = PairedRootHolds(run, toSide) ? 1 : 0;
+  held = state == 1;
+  if (held) return 1;
+  const CSide side = SideOf(run, toSide);
+  if (!IsBlind(side.blind, std::string())) side.blind.push_back(std::string());
+  const std::string& base = toSide ? run.m_strFromWork : run.m_strToWork;
+  return ReportWithheld(run, {kWithheldEmptyLog, kWithheldEmptyPrompt, base});
+}
+
 }  // namespace
 
 int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder, bool& deleted) {
@@ -301,12 +319,18 @@ int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder
   const bool folder = entry.kind == kDeleteFolder;
   const std::string path = EntryPath(entry.base, entry.rel, entry.name);
   const std::string folderText = FolderText(entry.base, entry.rel);
+  bool held = false;
+  if (!CheckPairedRoot(run, entry.toSide, held)) return 0;
+  if (!held) return 1;
   if (!ConfirmEntry(run, entry, path, folderText)) return 1;
   AccountEntry(run, entry, folderText, firstInFolder);
   // A test run touches nothing, but the entry counts as gone, so that the folders a
   // real run would remove are listed too.
-  deleted = true;
-  if (IsTestRun(run)) return 1;
+  if (IsTestRun(run)) {
+    CountDeleted(run, entry);
+    deleted = true;
+    return 1;
+  }
 
   for (;;) {
     std::string error;
@@ -314,10 +338,14 @@ int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder
     const int32_t answer = ReportError(run, StrPrintf(kFailedLog, path.c_str(), error.c_str()),
                                        StrPrintf(kFailedPrompt, path.c_str(), error.c_str()));
     if (answer == kAnswerRetry) continue;
-    if (answer == kAnswerContinue) return 1;  // counts as deleted, but nothing is recorded
-    deleted = false;
-    return 0;
+    if (answer != kAnswerContinue) return 0;
+    // The entry is still there: it is a failure, not a deletion, and what holds it
+    // cannot go as a whole.
+    ++run.m_count.m_nFailed;
+    return 1;
   }
+  deleted = true;
+  CountDeleted(run, entry);
   if (entry.record && run.Prm().m_bDiff) run.m_deletedPaths.push_back(JoinName(entry.rel, entry.name));
   return 1;
 }
@@ -389,6 +417,7 @@ int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std
   entry.rel = rel;
   entry.kind = kDeleteFolder;
   entry.record = side.record;
+  entry.toSide = side.destination;
   for (int i = 0; i < subs.GetCount(); ++i) {
     CFolder& sub = subs.GetAt(i);
     if (sub.m_bPlaceholder || !sub.m_bComplete || !OneSided(sub)) continue;

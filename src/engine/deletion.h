@@ -39,7 +39,7 @@ inline constexpr const char kReasonSrcFolder[] = "コピー元にのみ存在す
 inline constexpr const char kDeletingStatus[] = "【 ファイル削除中 】";
 
 // Reported (once per folder and pass) when deletions are withheld: the other side's
-// folder could not be read, or it is empty while this side is the item's source.
+// folder could not be read, or the other side's root holds nothing at all.
 inline constexpr const char kWithheldUnreadableLog[] = "※ フォルダを読み込めないため削除を中止:%s";
 inline constexpr const char kWithheldUnreadablePrompt[] = "フォルダを読み込めないため削除を中止しました\n%s";
 inline constexpr const char kWithheldEmptyLog[] = "※ 対になるフォルダが空のため削除を中止:%s";
@@ -60,13 +60,17 @@ struct CDeleteEntry {
   CFileInfo info;
   EDeleteKind kind = kDeleteFile;
   bool record = false;
+  bool toSide = true;  // the entry lies in the to side (else the from side)
 };
 
 // One deletion with everything around it: the remembered decisions and the protected
 // files, the confirmation, the log header (once per folder and side: firstInFolder is
 // cleared by it) and line, the counters, the deletion itself with the error policy, and
-// the generation store's record. deleted: the entry is gone, or counts as gone (a test
-// run, a failure answered with continue). 1 to go on, 0 to end the item.
+// the generation store's record. deleted: the entry is gone, or counts as gone in a
+// test run. A deletion that failed and was answered "continue" leaves the entry (not
+// deleted) and counts as a failure. Nothing is deleted while the other side's root
+// holds no entry at all (an unmounted disk, a folder just made, a missing side): that
+// is reported once per pass and side. 1 to go on, 0 to end the item.
 int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder, bool& deleted);
 
 // The file deletions of one folder level: the destination side's files that src does

@@ -52,6 +52,10 @@ struct COneFile {
   // 1 when the file was moved away or deleted during this run; such a record is passed
   // over by everything that follows.
   int32_t m_bGone = 0;
+  // 1 when this run could not make the file's copy (the copy failed, was skipped after
+  // an error or refused, or its destination folder could not be made): the other side
+  // does not hold it for certain, so it is never deleted as a file of one side only.
+  int32_t m_bKeep = 0;
   CFileInfo m_info;
 
   static constexpr auto KeyMember() { return &COneFile::m_strName; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "engine/own_entries.h"
 #include "platform/dir_reader.h"
 
 namespace ostrivane {
@@ -19,7 +20,8 @@ void MarkUnreadable(CFolder& rec) {
 
 // Whether the rules admit a listed entry of rec. Only regular files, links and
 // folders are ours.
-bool Admitted(const CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
+bool Admitted(CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
+  if (IsOwnEntry(run, rec, entry)) return false;
   switch (entry.kind) {
     case EEntryKind::kFolder:
       return AdmitSubFolder(run, rec.m_strRel, entry.name, root);

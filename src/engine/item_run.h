@@ -15,6 +15,7 @@
 #include "engine/result_log.h"
 #include "platform/clock.h"
 #include "platform/dir_reader.h"
+#include "platform/file_ops.h"
 #include "settings/copy_dir_info.h"
 
 namespace ostrivane {
@@ -97,6 +98,15 @@ struct CItemRun {
   // root is paired with in the end (marked unreadable when a source folder was).
   int32_t m_nFlatDstDeletion = kFlatDstNone;
   CFolder m_fldFlatNames;
+  // The program's own folders and files inside the trees (trash folders, the move-aside
+  // folder, the result log, work folders), which the scan passes over, and the aside
+  // files of killed runs it found in the to side (removed at the end of the pass).
+  std::vector<CFileIdentity> m_ownEntries;
+  std::vector<std::string> m_leftovers;
+  // Destination folders and the source folder times they take once everything in them
+  // is written (set after the pass, so that later writes and deletions in them do not
+  // change them again).
+  std::vector<std::pair<std::string, CFileInfo>> m_folderTimes;
 
   const CCopyPrm& Prm() const { return m_pItem->m_prm; }
   // True once the user asked the run to stop.
@@ -108,6 +118,7 @@ struct CItemRun {
     m_fldDstTop.ResetAll();
     m_fldFlatNames.ResetAll();
     m_deletion.Reset();
+    m_folderTimes.clear();
   }
 };
 

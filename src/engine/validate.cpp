@@ -77,14 +77,18 @@ std::string MakeWorkFolder(const std::string& base, const char* pattern, const c
   Fail(StrPrintf(failure, path.c_str()));
 }
 
-void AskForSource(const CCopyDirInfo& item, IMessageHost& host) {  // throw CTryErr
+void AskForSource(CCopyDirInfo& item, const CValidateEnv& env) {  // throw CTryErr
   // A source the user chose may be a link to a folder: "/." looks through it.
   if (PathKind(item.m_strSrc + "/.") == 2) return;
-  const EMsgAnswer answer = host.ShowMessage(StrPrintf(kAskCreateSource, item.m_strSrc.c_str()),
-                                             EMsgIcon::kQuestion, EMsgButtons::kYesNo);
+  // A test run changes nothing: the missing folder reads as empty, as a new one would.
+  if (env.test) return;
+  const EMsgAnswer answer = env.host.ShowMessage(StrPrintf(kAskCreateSource, item.m_strSrc.c_str()),
+                                                 EMsgIcon::kQuestion, EMsgButtons::kYesNo);
   if (answer != EMsgAnswer::kYes) Fail(StrPrintf(kSourceMissing, item.m_strSrc.c_str()));
-  // Whether it could be made shows when the run reads it.
+  // Whether it could be made shows when the run reads it. Made now, it holds nothing,
+  // and nothing of the destination may be deleted against it.
   CreateFolderPath(item.m_strSrc, item.m_strSrc);
+  item.m_bSrcCreated = 1;
 }
 
 void CheckFolderChars(EForbiddenField field, const std::string& folder) {  // throw CTryErr
@@ -99,7 +103,7 @@ void ResolveFolders(CCopyDirInfo& item, CValidateEnv& env) {  // throw CTryErr
   if (item.m_prm.m_bNameDate && item.m_prm.m_bDelSrc) {
     Fail(StrPrintf(kNameDateWithDelSrc, item.m_strSrc.c_str()));
   }
-  AskForSource(item, env.host);
+  AskForSource(item, env);
   item.m_strDst = item.m_strDstDir;
   env.tokens.ExpandTokens(item.m_strDst, item.m_strSrc, item.m_strDstDir, true, true, true);
   StripTrailingBackslash(item.m_strSrc);
@@ -131,23 +135,42 @@ void MakeWorkFolders(CCopyDirInfo& item, int index, CValidateEnv& env) {  // thr
   }
 }
 
-// The path of inner below outer ("" when they are the same folder); false when inner is
-// neither outer nor inside it.
+// The path of inner below outer ("" when they are the same folder), found by identity:
+// inner, its links followed, and each folder above it are compared with outer by
+// device and inode, so a link or a second mount of the same folder is seen through.
+// False when inner is neither outer nor inside it, or either cannot be resolved.
+// A folder not made yet is placed by the nearest folder above it that exists.
 bool RelativeBelow(const std::string& outer, const std::string& inner, std::string& rel) {
-  if (inner == outer) {
-    rel.clear();
-    return true;
+  CFileIdentity top;
+  if (!IdentityOfPath(outer + "/.", top)) return false;
+  std::string path = inner;
+  rel.clear();
+  while (!ResolvedPath(path, path)) {
+    const size_t slash = path.rfind('/');
+    if (path == "/" || slash == std::string::npos) return false;
+    const std::string name = path.substr(slash + 1);
+    if (!name.empty()) rel = rel.empty() ? name : name + "/" + rel;
+    path = slash == 0 ? std::string("/") : path.substr(0, slash);
   }
-  const std::string prefix = outer == "/" ? outer : outer + "/";
-  if (inner.compare(0, prefix.size(), prefix) != 0) return false;
-  rel = inner.substr(prefix.size());
-  return true;
+  for (;;) {
+    CFileIdentity here;
+    if (IdentityOfPath(path + "/.", here) && SameIdentity(here, top)) return true;
+    const size_t slash = path.rfind('/');
+    if (path == "/" || slash == std::string::npos) return false;
+    const std::string name = path.substr(slash + 1);
+    rel = rel.empty() ? name : name + "/" + rel;
+    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
 }
 
-// Whether the scan from the outer root would enter the folder rel below it: not when
-// the files to ignore leave out one of the folders on the way.
-bool ScanReaches(const CItemMasks& masks, const std::string& rel) {
+// Whether the scan from the outer root would enter the folder rel below it, and handle
+// what lies there: not when sub-folders are off, when the files to ignore leave out a
+// folder on the way, or when the files to copy name folders and none on the way.
+bool ScanReaches(const CCopyPrm& prm, const CItemMasks& masks, const std::string& rel) {
+  if (rel.empty()) return true;
+  if (!prm.m_bSubFolders) return false;
   std::string parent;
+  bool selected = masks.m_mskCopy.m_folders.IsEmpty();
   size_t begin = 0;
   while (begin < rel.size()) {
     size_t end = rel.find('/', begin);
@@ -155,22 +178,18 @@ bool ScanReaches(const CItemMasks& masks, const std::string& rel) {
     const std::string name = rel.substr(begin, end - begin);
     if (masks.IsExcluded(parent, name, kFolderMasks)) return false;
     parent = parent.empty() ? name : parent + "/" + name;
+    if (masks.MatchCopy(parent, "", kFolderMasks, 0, false)) selected = true;
     begin = end + 1;
   }
-  return true;
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-  CFileIdentity x, y;
-  return IdentityOfPath(a + "/.", x) && IdentityOfPath(b + "/.", y) && x.m_dev == y.m_dev &&
-         x.m_ino == y.m_ino;
+  // Mirroring reads every folder, selected or not: a nesting it would delete is refused.
+  return selected || prm.m_bDelDst || prm.m_bDelSrc;
 }
 
 void CheckFoldersApart(const CCopyDirInfo& item, const CItemMasks& masks) {  // throw CTryErr
   std::string rel;
-  const bool overlap = SameFolder(item.m_strSrc, item.m_strDst) ||
-                       (RelativeBelow(item.m_strSrc, item.m_strDst, rel) && ScanReaches(masks, rel)) ||
-                       (RelativeBelow(item.m_strDst, item.m_strSrc, rel) && ScanReaches(masks, rel));
+  const CCopyPrm& prm = item.m_prm;
+  const bool overlap = (RelativeBelow(item.m_strSrc, item.m_strDst, rel) && ScanReaches(prm, masks, rel)) ||
+                       (RelativeBelow(item.m_strDst, item.m_strSrc, rel) && ScanReaches(prm, masks, rel));
   if (overlap) Fail(StrPrintf(kFoldersOverlap, item.m_strSrc.c_str(), item.m_strDst.c_str()));
 }
 

@@ -33,6 +33,7 @@ struct CValidateEnv {
   CxLogFile* trace = nullptr;       // for the mask dump (debOut_Mask)
   IArchiverLoader* archiver = nullptr;  // none: an item that packs fails validation
   std::string packAllFolder;        // out: the whole-list pack folder
+  bool test = false;                // a test run: nothing is created in the trees
 };
 
 // Prepares and checks item index of count: m_strSrc, m_strDst, the work folders and

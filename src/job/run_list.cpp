@@ -9,6 +9,8 @@
 #include "engine/compare_copy.h"
 #include "engine/deletion.h"
 #include "engine/folder_scan.h"
+#include "engine/own_entries.h"
+#include "platform/file_ops.h"
 #include "engine/report_error.h"
 #include "job/log_open.h"
 #include "platform/date_time_clock.h"
@@ -24,6 +26,9 @@ constexpr const char kSummaryCopiedFiles[] = "      コピーしたファイル�
 constexpr const char kSummaryOverwritten[] = "          うち上書きしたファイル数 ････････(%5d)";
 constexpr const char kSummaryDeletedFolders[] = "      削除したフォルダ数 ･･････････････････ %5d";
 constexpr const char kSummaryDeletedFiles[] = "      削除したファイル数 ･･････････････････ %5d";
+// Written only when there is something to say, so that a clean run's log keeps its form.
+constexpr const char kSummaryFailed[] = "      失敗したファイル・フォルダ数 ････････ %5d";
+constexpr const char kSummarySkipped[] = "      スキップした特殊ファイル数 ･･････････ %5d";
 
 constexpr const char kRestoreNotice[] = "世代ファイルの復元中...";
 constexpr const char kSaveNotice[] = "世代管理保存中...";
@@ -178,6 +183,15 @@ void WriteSummaryLines(CResultLog& log, const CCopyCount& count) {
   log.WriteLineF(kSummaryOverwritten, count.m_nOverwrittenFiles);
   log.WriteLineF(kSummaryDeletedFolders, count.m_nDeletedFolders);
   log.WriteLineF(kSummaryDeletedFiles, count.m_nDeletedFiles);
+  if (count.m_nFailed != 0) log.WriteLineF(kSummaryFailed, count.m_nFailed);
+  if (count.m_nSkipped != 0) log.WriteLineF(kSummarySkipped, count.m_nSkipped);
+}
+
+// Gives every destination folder the pass wrote into its source folder's times, now
+// that nothing more is written or deleted in it (a refusal leaves the time as it is).
+void ApplyFolderTimes(CItemRun& run) {
+  for (const auto& [folder, info] : run.m_folderTimes) SetEntryTimes(folder, info.m_ftWrite, info.m_ftAccess);
+  run.m_folderTimes.clear();
 }
 
 // The steps of one pass; 0 when the item ends early. throw CTryErr, std::exception
@@ -195,6 +209,7 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
     }
   }
   OpenItemLog(run, secondPass);
+  NoteOwnEntries(run);
   {
     CProgressInfo info;
     info.source = run.m_strFromPath.c_str();
@@ -215,6 +230,8 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
     return 0;
   }
   if (!DeleteFolders(run)) return 0;
+  if (!RemoveLeftovers(run)) return 0;
+  ApplyFolderTimes(run);
   WriteSummaryLines(run.m_log, run.m_count);
   if (ctx.m_bTest) return 1;
   if (prm.m_bDiff) {

@@ -138,7 +138,8 @@ EStartOutcome StartRun(CQuorvelinDoc& doc, const CStartRequest& request, CStartE
   }
   EStartOutcome outcome = EStartOutcome::kRefused;
   {
-    CValidateEnv validate{env.host, env.tokens, env.settings, env.workFolders, env.clock, env.trace, env.archiver, {}};
+    CValidateEnv validate{env.host,  env.tokens,   env.settings, env.workFolders, env.clock,
+                          env.trace, env.archiver, {},           request.test};
     std::vector<CItemMasks> masks;
     CWholeListPack pack;
     if (ValidateList(doc.m_list, masks, validate)) {

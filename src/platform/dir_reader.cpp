@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,7 +62,7 @@ bool CDirReader::Next(CDirEntry& entry) {
     }
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     struct statx sx{};
-    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
     if (::statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) {
       if (errno == ENOENT) continue;  // gone between the listing and the stat
       m_nError = errno;
@@ -71,6 +72,8 @@ bool CDirReader::Next(CDirEntry& entry) {
     entry.kind = KindOf(sx.stx_mode);
     entry.size = sx.stx_size;
     entry.mode = sx.stx_mode & 07777;
+    entry.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    entry.inode = sx.stx_ino;
     entry.writeTime = FileTimeOf(sx.stx_mtime);
     entry.accessTime = FileTimeOf(sx.stx_atime);
     entry.createTime = (sx.stx_mask & STATX_BTIME) ? FileTimeOf(sx.stx_btime) : 0;

@@ -20,6 +20,9 @@ struct CDirEntry {
   uint64_t writeTime = 0;
   uint64_t accessTime = 0;
   uint32_t mode = 0;  // permission bits
+  // Which file it is: the program knows its own folders and files by these.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 class CDirReader {

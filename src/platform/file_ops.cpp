@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/text.h"
@@ -351,6 +352,24 @@ std::string NameWithin(std::string_view before, std::string_view name, std::stri
 std::string NumberedName(std::string_view name, int number, const char* before, const char* after,
                          size_t maxBytes) {
   return NameWithin("", name, before + std::to_string(number) + after, maxBytes);
+}
+
+bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime) {
+  timespec times[2]{};
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  UnixFromFileTime(accessTime, seconds, nanoseconds);
+  times[0] = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+  UnixFromFileTime(writeTime, seconds, nanoseconds);
+  times[1] = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ResolvedPath(const std::string& path, std::string& resolved) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) == nullptr) return false;
+  resolved = buffer;
+  return true;
 }
 
 int IsFolderEmpty(const std::string& folder, IClock& clock) {

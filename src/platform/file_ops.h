@@ -216,6 +216,14 @@ std::string NameWithin(std::string_view before, std::string_view name, std::stri
 std::string NumberedName(std::string_view name, int number, const char* before, const char* after,
                          size_t maxBytes);
 
+// Sets the last-write and last-access times (file times) of the entry path names,
+// never through a link; false when the file system refuses.
+bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime);
+
+// The folder path names with every link on the way followed (the system's own
+// resolution); false when it cannot be resolved.
+bool ResolvedPath(const std::string& path, std::string& resolved);
+
 // 1 when the folder holds nothing, or cannot be listed (tried for 6000 ms); 0 otherwise.
 int IsFolderEmpty(const std::string& folder, IClock& clock);
 

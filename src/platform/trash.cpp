@@ -220,4 +220,12 @@ int SendToRecycleBin(const std::string& path, IClock& clock, int* error, const s
   return MoveToTrash(full, place, clock, error, recordedAs);
 }
 
+std::vector<std::string> TopdirTrashFoldersOf(const std::string& folder) {
+  char resolved[PATH_MAX];
+  struct stat st{};
+  if (!::realpath(folder.c_str(), resolved) || ::stat(resolved, &st) != 0) return {};
+  const std::string top = TopdirOf(resolved, st.st_dev);
+  return {Join(top, ".Trash"), Join(top, ".Trash-" + std::to_string(::getuid()))};
+}
+
 }  // namespace ostrivane

@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -46,6 +47,11 @@ std::string HomeTrashFolder();
 // not a link, else $topdir/.Trash-$uid, which must then be a folder of ours (not a
 // link). False with the errno in error when neither can be used.
 bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder, int* error = nullptr);
+
+// The trash folders that deleting to the trash could use for entries below folder when
+// its file system is not the home one: $topdir/.Trash and $topdir/.Trash-$uid, whether
+// they exist or not. Empty when folder cannot be resolved.
+std::vector<std::string> TopdirTrashFoldersOf(const std::string& folder);
 
 // Moves path into the given trash folder (creating its files/ and info/ folders),
 // recorded as recordedAs when given (see SendToRecycleBin); 1 done, 0 with the errno in

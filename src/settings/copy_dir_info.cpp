@@ -30,6 +30,7 @@ void CCopyDirInfo::ClearRunState() {
   m_strDstWork.clear();
   m_strPacWork.clear();
   m_strDiffWork.clear();
+  m_bSrcCreated = 0;
 }
 
 }  // namespace ostrivane

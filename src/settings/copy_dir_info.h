@@ -21,6 +21,9 @@ struct CCopyDirInfo {
   std::string m_strPacWork;   // the archiver's work folder
   std::string m_strDiffWork;  // the generation store's work folder
   CDateTime m_dtRun;          // start time of the current run, the same for every item
+  // 1 when this run's validation made the source folder: a folder just made holds
+  // nothing, and no deletion may rest on it.
+  int32_t m_bSrcCreated = 0;
   // Entered texts and options: what is saved.
   std::string m_strSrcDir;
   std::string m_strDstDir;

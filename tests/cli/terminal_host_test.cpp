@@ -126,12 +126,13 @@ TEST(TerminalHost, WithoutATerminalTheOptionsAnswer) {
   }
 }
 
-TEST(TerminalHost, TheSummaryPrintsTheFiveTotalsWithTheirLabels) {
+TEST(TerminalHost, TheSummaryPrintsTheTotalsAndTheFailuresWithTheirLabels) {
   CScriptedTerminal t("");
-  t.host->ShowSummary(CCopyCount{1, 2, 3, 4, 5}, CCopyDirList());
+  t.host->ShowSummary(CCopyCount{1, 2, 3, 4, 5, 6, 7}, CCopyDirList());
   EXPECT_EQ(t.out.str(),
             "作成したフォルダ数：1\nコピーしたファイル数：2\nうち上書きしたファイル数：3\n"
-            "削除したフォルダ数：5\n削除したファイル数：4\n");
+            "削除したフォルダ数：5\n削除したファイル数：4\n"
+            "失敗したファイル・フォルダ数：6\nスキップした特殊ファイル数：7\n");
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ using test::DiffRows;
 using test::ReadFileBytes;
 using test::ReadTree;
 
-std::string Totals(int created, int copied, int overwritten, int deletedFolders, int deletedFiles) {
+std::string Totals(int created, int copied, int overwritten, int deletedFolders, int deletedFiles, int failed = 0) {
   return "作成したフォルダ数：" + std::to_string(created) + "\n" + "コピーしたファイル数：" + std::to_string(copied) +
          "\n" + "うち上書きしたファイル数：" + std::to_string(overwritten) + "\n" + "削除したフォルダ数：" +
-         std::to_string(deletedFolders) + "\n" + "削除したファイル数：" + std::to_string(deletedFiles) + "\n";
+         std::to_string(deletedFolders) + "\n" + "削除したファイル数：" + std::to_string(deletedFiles) + "\n" +
+         "失敗したファイル・フォルダ数：" + std::to_string(failed) + "\n" + "スキップした特殊ファイル数：0\n";
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -143,7 +144,7 @@ TEST_F(CliRunTest, AFailedCopyIsSkippedOrStopsTheRunAsTheOptionSays) {
   EXPECT_TRUE(Contains(skip.err, "エラーが発生しました。\n  コピーに失敗\n  " + m_dir / "src/a.txt")) << skip.err;
   EXPECT_TRUE(Contains(skip.err, "-> 処理を続行（次へ進む）")) << skip.err;
   EXPECT_EQ(ReadFileBytes(m_dir / "dst/sub/deep/c.txt"), "charlie");
-  EXPECT_EQ(skip.out, Totals(2, 2, 0, 0, 0));  // the skipped file is not counted
+  EXPECT_EQ(skip.out, Totals(2, 2, 0, 0, 0, 1));  // the skipped file is not counted
 
   ResetFolder(m_dir / "dst");
   test::BuildTree(m_dir / "dst", {{"a.txt/", ""}});

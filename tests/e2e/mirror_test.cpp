@@ -395,7 +395,9 @@ TEST_P(MirrorTest, AFileThatCannotBeDeletedGoesThroughTheErrorPolicy) {
         EXPECT_EQ(outcome, EStartOutcome::kCompleted);
         ASSERT_EQ(runner.m_host.m_errors.size(), 2u);  // asked again after the retry
         EXPECT_EQ(runner.m_host.m_errors[1].rfind("削除できません\n" + locked + "/x.txt\n", 0), 0u);
-        EXPECT_EQ(runner.Totals().m_nDeletedFiles, 1);  // continue counts it as deleted
+        // The file is still there: a failure, not a deletion.
+        EXPECT_EQ(runner.Totals().m_nDeletedFiles, 0);
+        EXPECT_EQ(runner.Totals().m_nFailed, 1);
       } else {
         EXPECT_EQ(outcome, EStartOutcome::kStopped);
         EXPECT_TRUE(runner.m_host.m_errors.empty());

@@ -142,8 +142,8 @@ class CompareCopyTest : public ::testing::TestWithParam<EForm> {
     return lines;
   }
   static CCopyCount Count(int created, int copied, int overwritten, int deletedFiles = 0,
-                          int deletedFolders = 0) {
-    return CCopyCount{created, copied, overwritten, deletedFiles, deletedFolders};
+                          int deletedFolders = 0, int failed = 0) {
+    return CCopyCount{created, copied, overwritten, deletedFiles, deletedFolders, failed};
   }
 
   test::CTempDir m_tmp;
@@ -492,7 +492,8 @@ TEST_P(CompareCopyTest, CopyFailureAnsweredContinueWhileMoving) {
   EXPECT_EQ(
       test::DiffRows(test::ReadTree(m_dst), {{"a.txt", "a", kNew}, {"b.txt/", ""}, {"c.txt", "c", kNew}}),
       "");
-  EXPECT_EQ(m_run.m_count, Count(0, 2, 0));
+  // The failed copy is a failure, not a copy.
+  EXPECT_EQ(m_run.m_count, Count(0, 2, 0, 0, 0, 1));
   EXPECT_EQ(m_run.m_changedPaths, (std::vector<std::string>{"a.txt", "c.txt"}));
   EXPECT_EQ(listener.m_calls.size(), 2u);
   const std::vector<std::string> log = LogLines();
@@ -536,7 +537,8 @@ TEST_P(CompareCopyTest, FolderThatCannotBeCreated) {
   }
   if (log.back().empty()) log.pop_back();
   EXPECT_EQ(LogLines(), log);
-  EXPECT_EQ(m_run.m_count, Count(1, 0, 0));
+  // A folder that could not be made is never counted as created.
+  EXPECT_EQ(m_run.m_count, Count(0, 0, 0));
 }
 
 TEST_P(CompareCopyTest, StopRequestEndsThePassAtTheNextFile) {

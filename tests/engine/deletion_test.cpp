@@ -86,6 +86,14 @@ class DeletionTest : public ::testing::Test {
     prm.m_nDateMode = 3;
   }
 
+  // Puts a file that the masks leave out into the source root: a source that holds
+  // nothing at all withholds every deletion of the destination, and these tests are
+  // about what a source that holds something lets go.
+  void HoldSource(const std::string& root) {
+    BuildTree(root, {{"held.tmp", "h"}});
+    m_item.m_strIgnoreMask = "*.tmp";
+  }
+
   // One pass over item: the single-pass form (each folder compared as it is read) or the
   // two-pass form (the tree read whole, then compared); afterRead sees the read tree
   // of the two-pass form before the comparison.
@@ -180,6 +188,7 @@ TEST_P(DeletionFormTest, DestinationOnlyFileGoesInThePhaseItsOptionChooses) {
 
 TEST_P(DeletionFormTest, HiddenDestinationOnlyFileIsKeptAndSoIsItsFolder) {
   BuildTree(m_dst, {{".root-hidden", "h"}, {"old/.hidden", "h"}, {"old/b", "b"}});
+  HoldSource(m_src);
   m_item.m_prm.m_bDelDst = 1;
   m_item.m_prm.m_nDelSkipAttr = 4;
 
@@ -227,8 +236,8 @@ TEST_P(DeletionFormTest, DestinationOnlyFolderLosesItsFilesOneByOneThenGoesItsel
 
 TEST_P(DeletionFormTest, IgnoredFileKeepsItsDestinationOnlyFolder) {
   BuildTree(m_dst, {{"old/a", "1"}, {"old/keep.tmp", "t"}});
+  HoldSource(m_src);
   m_item.m_prm.m_bDelDst = 1;
-  m_item.m_strIgnoreMask = "*.tmp";
 
   ASSERT_EQ(Pass(TwoPass()), 1);
   EXPECT_EQ(TreeDiff(m_dst, {{"old/keep.tmp", "t"}}), "");
@@ -298,6 +307,7 @@ TEST_P(DeletionFormTest, TestRunListsAndCountsEverythingAndDeletesNothing) {
 
 TEST_F(DeletionTest, DeleteAnsweredNoForTheRunStopsEveryLaterDeletionSilently) {
   BuildTree(m_dst, {{"x.txt", "x"}, {"y.txt", "y"}, {"old/a", "1"}});
+  HoldSource(m_src);
   m_item.m_prm.m_bDelDst = 1;
   m_item.m_prm.m_bConfirmDelete = 1;
   m_host.m_deleteAnswers.push_back({false, kRememberRun});
@@ -318,6 +328,7 @@ TEST_F(DeletionTest, DeleteAnsweredNoForTheRunStopsEveryLaterDeletionSilently) {
   ::mkdir(other.m_strSrc.c_str(), 0755);
   ::mkdir(other.m_strDst.c_str(), 0755);
   BuildTree(other.m_strDst, {{"z.txt", "z"}});
+  HoldSource(other.m_strSrc);
   ASSERT_EQ(Pass(other), 1);
   EXPECT_EQ(m_host.m_deletes.size(), 1u);
   EXPECT_EQ(TreeDiff(other.m_strDst, {{"z.txt", "z"}}), "");
@@ -340,6 +351,7 @@ TEST_F(DeletionTest, DeletionsAreRecordedForTheGenerationStoreOnTheDestinationSi
 TEST_F(DeletionTest, ResultLogInsideTheDestinationIsNeverDeleted) {
   m_logPath = m_dst + "/run.log";
   BuildTree(m_dst, {{"x.txt", "x"}});
+  HoldSource(m_src);
   m_item.m_prm.m_bDelDst = 1;
 
   ASSERT_EQ(Pass(), 1);
@@ -453,6 +465,7 @@ TEST_F(DeletionTest, UnreadableSourceFolderWithholdsTheFlatCopysDestinationDelet
 // be listed: the source side is not deleted against it, nor below it.
 TEST_F(DeletionTest, UnreadableDestinationFolderWithholdsSourceDeletionsBelowIt) {
   BuildTree(m_src, {{"top.txt", "t"}, {"a/f.txt", "f"}, {"a/sub/g.txt", "g"}, {"b/h.txt", "h"}});
+  BuildTree(m_dst, {{"top.txt", "t"}});  // as its record below says
   m_item.m_prm.m_bDelSrc = 1;
   m_item.m_prm.m_bDelSrcFirst = 1;
   m_run = std::make_unique<CItemRun>(m_item, m_flag, m_host, m_clock);
@@ -513,8 +526,9 @@ const CRootCase kRootCases[] = {
     {"SourceOnlyAgainstEmptyDestination", false, false, true, false, "対になるフォルダが空のため削除を中止しました"},
     // A source that is not there (removed after the validation) leaves the destination alone.
     {"MissingSource", false, true, false, true, "フォルダを読み込めないため削除を中止しました"},
-    // An empty source is mirrored: the destination is emptied, but its root stays.
-    {"EmptySourceIsMirrored", false, true, false, false, ""},
+    // An empty source (an unmounted mount point) never empties the backup: a backup is
+    // emptied by deleting it, never by mirroring nothing.
+    {"EmptySourceNeverEmptiesTheBackup", false, true, false, false, "対になるフォルダが空のため削除を中止しました"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roots, DeletionRootTest, ::testing::ValuesIn(kRootCases),
@@ -590,11 +604,13 @@ TEST_F(DeletionTest, FolderTreeDeletesOnlyOneSidedFoldersReadInFull) {
   BuildTree(m_dst, {{"one/f", ""}, {"two/f", ""}, {"three/inner/f", ""}, {"four/f", ""}, {"five/f", ""},
                     {"six/f", ""}, {"seven/x/f", ""}, {"eight/y/f", ""}});
   m_item.m_prm.m_bDelDst = 1;
+  HoldSource(m_src);
   m_run = std::make_unique<CItemRun>(m_item, m_flag, m_host, m_clock);
   CItemRun& run = *m_run;
   run.m_pRun = &m_ctx;
   run.m_nDeleteDecision = 1;
   run.m_strToWork = m_dst;
+  run.m_strFromWork = m_src;
   run.m_log.Open(m_logPath, true, false, m_clock);
   CFolder& top = run.m_fldDst;
   top.SetNames(m_dst, "", "dst");  // one-sided and complete itself, but the top stays
@@ -634,10 +650,12 @@ void PrintTo(const CFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteOneEntryFailureTest : public DeletionTest, public ::testing::WithParamInterface<CFailureCase> {};
 
+// A failure answered "continue" leaves the entry where it is: not deleted, and counted
+// as a failure rather than a deletion.
 const CFailureCase kFailureCases[] = {
-    {"RetryThenContinue", 1, {kAnswerRetry, kAnswerContinue}, 1, true, 2},
+    {"RetryThenContinue", 1, {kAnswerRetry, kAnswerContinue}, 1, false, 2},
     {"Stop", 1, {kAnswerStop}, 0, false, 1},
-    {"PolicySkip", 2, {}, 1, true, 0},
+    {"PolicySkip", 2, {}, 1, false, 0},
     {"PolicyStop", 3, {}, 0, false, 0},
 };
 
@@ -649,9 +667,11 @@ TEST_P(DeleteOneEntryFailureTest, FailureGoesThroughTheErrorPolicy) {
   m_item.m_prm.m_nErrorMode = c.errorMode;
   m_item.m_prm.m_bDiff = 1;
   for (const int32_t answer : c.answers) m_host.m_errorAnswers.push_back(answer);
+  HoldSource(m_src);
   m_run = std::make_unique<CItemRun>(m_item, m_flag, m_host, m_clock);
   m_run->m_pRun = &m_ctx;
   m_run->m_nDeleteDecision = 1;
+  m_run->m_strFromWork = m_src;
   m_run->m_log.Open(m_logPath, true, false, m_clock);
 
   CDeleteEntry entry;
@@ -668,7 +688,8 @@ TEST_P(DeleteOneEntryFailureTest, FailureGoesThroughTheErrorPolicy) {
   for (const std::string& prompt : m_host.m_errors) {
     EXPECT_EQ(prompt.rfind("削除できません\n" + m_dst + "/sub/missing.txt\n", 0), 0u) << prompt;
   }
-  EXPECT_EQ(m_run->m_count.m_nDeletedFiles, 1);  // counted before the attempt
+  EXPECT_EQ(m_run->m_count.m_nDeletedFiles, 0);
+  EXPECT_EQ(m_run->m_count.m_nFailed, c.result);
   EXPECT_TRUE(m_run->m_deletedPaths.empty());
   const std::string log = ReadFileBytes(m_logPath);
   EXPECT_NE(log.find("※ 削除できません:" + m_dst + "/sub/missing.txt\r\n"), std::string::npos);
@@ -676,10 +697,12 @@ TEST_P(DeleteOneEntryFailureTest, FailureGoesThroughTheErrorPolicy) {
 
 TEST_F(DeletionTest, SuccessfulDeletionIsRecordedOnlyWhenAsked) {
   BuildTree(m_dst, {{"sub/a", "a"}, {"sub/b", "b"}});
+  HoldSource(m_src);
   m_item.m_prm.m_bDiff = 1;
   m_run = std::make_unique<CItemRun>(m_item, m_flag, m_host, m_clock);
   m_run->m_pRun = &m_ctx;
   m_run->m_nDeleteDecision = 1;
+  m_run->m_strFromWork = m_src;
   CDeleteEntry entry;
   entry.base = m_dst;
   entry.rel = "sub";

@@ -1,0 +1,106 @@
+#include "engine/own_entries.h"
+
+#include "core/str_format.h"
+#include "engine/copy_one_file.h"
+#include "engine/folder_scan.h"
+#include "engine/item_run.h"
+#include "engine/report_error.h"
+#include "engine/run_context.h"
+#include "engine/tokens.h"
+#include "platform/file_ops.h"
+#include "platform/split_path.h"
+#include "platform/system_error.h"
+#include "platform/trash.h"
+
+namespace ostrivane {
+namespace {
+
+constexpr char kLeftoverLog[] = "※ 中断されたコピーの残りを削除:%s";
+constexpr char kLeftoverFailedLog[] = "※ 中断されたコピーの残りを削除できません:%s\n%s";
+constexpr char kLeftoverFailedPrompt[] = "中断されたコピーの残りを削除できません\n%s\n%s";
+
+void NoteIdentity(CItemRun& run, const std::string& path) {
+  CFileIdentity identity;
+  // "/." looks through a link: a folder the user chose may be one.
+  if (!path.empty() && IdentityOfPath(path + "/.", identity)) run.m_ownEntries.push_back(identity);
+}
+
+bool IsToSide(const CItemRun& run, const CFolder& folder) {
+  const std::string& to = run.m_strToWork;
+  const std::string& path = folder.m_strPath;
+  return !to.empty() && path.compare(0, to.size(), to) == 0 && (path.size() == to.size() || path[to.size()] == '/');
+}
+
+}  // namespace
+
+bool IsAsideName(std::string_view name) {
+  if (name.size() < 5 || name[0] != 'B') return false;
+  size_t i = 1;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  return i > 1 && name.substr(i, 3) == "#@_";
+}
+
+std::string MoveAsideRoot(const CItemRun& run) {
+  const CCopyDirInfo& item = *run.m_pItem;
+  std::string path = run.Prm().m_strMoveDir;
+  CTokenExpander* tokens = run.m_pRun != nullptr ? run.m_pRun->m_pTokens : nullptr;
+  if (tokens != nullptr) {
+    tokens->ExpandTokens(path, item.m_strSrcDir, item.m_strDstDir, true, true, true);
+  } else {
+    path = FullPathName(path);
+  }
+  return path;
+}
+
+void NoteOwnEntries(CItemRun& run) {
+  run.m_ownEntries.clear();
+  run.m_leftovers.clear();
+  const CCopyDirInfo& item = *run.m_pItem;
+  for (const std::string* root : {&run.m_strToWork, &run.m_strFromWork}) {
+    for (const std::string& trash : TopdirTrashFoldersOf(*root)) NoteIdentity(run, trash);
+  }
+  if (run.Prm().m_nOverwriteMode == kOverwriteMoveAside) NoteIdentity(run, MoveAsideRoot(run));
+  NoteIdentity(run, item.m_strPacWork);
+  NoteIdentity(run, item.m_strDiffWork);
+  CFileIdentity log;
+  if (run.m_log.LoggingOn() && run.m_log.Identity(log)) run.m_ownEntries.push_back(log);
+  if (run.m_pRun != nullptr && run.m_pRun->m_bHasDocument) run.m_ownEntries.push_back(run.m_pRun->m_document);
+}
+
+bool IsProgramEntry(const CItemRun& run, const CDirEntry& entry) {
+  if (entry.kind != EEntryKind::kFolder && IsAsideName(entry.name)) return true;
+  for (const CFileIdentity& own : run.m_ownEntries) {
+    if (own.m_ino == entry.inode && own.m_dev == entry.device) return true;
+  }
+  return false;
+}
+
+bool IsOwnEntry(CItemRun& run, const CFolder& folder, const CDirEntry& entry) {
+  if (!IsProgramEntry(run, entry)) return false;
+  if (entry.kind != EEntryKind::kFolder && IsAsideName(entry.name) && IsToSide(run, folder)) {
+    run.m_leftovers.push_back(JoinName(folder.m_strPath, entry.name));
+  }
+  return true;
+}
+
+int RemoveLeftovers(CItemRun& run) {
+  const bool test = run.m_pRun != nullptr && run.m_pRun->m_bTest;
+  for (const std::string& path : run.m_leftovers) {
+    run.m_log.WriteLineF(kLeftoverLog, path.c_str());
+    if (test) continue;
+    for (;;) {
+      std::string error;
+      if (DeletePathEntry(path, error, run.m_clock)) break;
+      const int32_t answer = ReportError(run, StrPrintf(kLeftoverFailedLog, path.c_str(), error.c_str()),
+                                         StrPrintf(kLeftoverFailedPrompt, path.c_str(), error.c_str()));
+      if (answer == kAnswerRetry) continue;
+      if (answer != kAnswerContinue) return 0;
+      ++run.m_count.m_nFailed;
+      break;
+    }
+  }
+  run.m_leftovers.clear();
+  return 1;
+}
+
+}  // namespace ostrivane
