@@ -20,7 +20,7 @@ constexpr const char kCannotOpen[] = "ログファイルを開けられません
 
 // Makes sure the log folder is there, asking before it is made. throw CTryErr
 void EnsureLogFolder(IRunHost& host, const std::string& folder) {
-  if (PathKind(folder) == 2) return;
+  if (PathKind(folder + "/.") == 2) return;  // a link to a folder is a folder
   if (host.ShowMessage(StrPrintf(kAskCreateFolder, folder.c_str()), EMsgIcon::kQuestion, EMsgButtons::kYesNo) !=
       EMsgAnswer::kYes) {
     host.ShowMessage(kJobStopped, EMsgIcon::kInformation, EMsgButtons::kOk);
