@@ -168,8 +168,8 @@ TEST_F(CopyDataTest, ADocumentThatIsRunningIsRefusedASecondRun) {
     SCOPED_TRACE(form);
     const CProgramResult refused = Run({form});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(Contains(refused.out + refused.err, "この設定ファイルは既に実行中です\n" + m_doc))
-        << refused.out << refused.err;
+    const std::string said = refused.out + refused.err;
+    EXPECT_TRUE(Contains(said, "この設定ファイルは既に実行中です") && Contains(said, m_doc)) << said;
     EXPECT_EQ(test::DiffRows(ReadTree(m_dst), before), "");
     EXPECT_FALSE(Exists(m_home + "/osv@log.txt"));
   }

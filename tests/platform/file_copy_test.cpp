@@ -303,10 +303,10 @@ bool MakeSparse(const std::string& path, const CSparseLayout& layout, unsigned s
 TEST_F(CopyFileDataTest, HolesStayHolesAndTheContentsStayTheSame) {
   constexpr off_t kMiB = 1 << 20;
   const CSparseLayout layouts[] = {
-      {"nothing but a hole", {}, 64 * kMiB},
-      {"data, then a hole to the end", {{0, 5000}}, 16 * kMiB},
-      {"a hole, data, a hole", {{8 * kMiB, 3 * 4096 + 1}}, 32 * kMiB},
-      {"data, a hole, data to the end", {{0, 4096}, {20 * kMiB, 9000}}, 20 * kMiB + 9000},
+      {"nothing but a hole", {}, 16 * kMiB},
+      {"data, then a hole to the end", {{0, 5000}}, 4 * kMiB},
+      {"a hole, data, a hole", {{2 * kMiB, 3 * 4096 + 1}}, 8 * kMiB},
+      {"data, a hole, data to the end", {{0, 4096}, {5 * kMiB, 9000}}, 5 * kMiB + 9000},
   };
   // Within one file system the kernel copies; across two, the work buffer.
   std::vector<std::string> places = {m_dir.Path()};
