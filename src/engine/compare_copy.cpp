@@ -294,7 +294,7 @@ int HandleFile(CLevel& lv, COneFile& file) {
     dstInfo = lv.nameRec->m_subFiles.GetAt(pos).m_info;
     dst = &dstInfo;
   }
-  const CFileDecision decision = DecideFile(lv.prm, run.m_masks, lv.rel, file, dst);
+  const CFileDecision decision = DecideFile(lv.prm, run.m_masks, lv.rel, file, dst, run.m_bCoarseTimes);
   if (decision.verdict == kVerdictSkip) return 1;
   std::string moveAside;
   if (decision.verdict == kVerdictOverwrite) {

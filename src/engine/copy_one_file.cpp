@@ -22,8 +22,10 @@
 //   2. The new copy under the aside name B (the first free one in N's folder, created
 //      exclusively and written through the descriptor of its creation): contents and
 //      times, the verification, the attributes.
-//      Overwriting in place (mode 1 without safe overwrite, a file that exists) writes
-//      straight into N instead and makes no B; a link is never written in place.
+//      Overwriting in place (mode 1 without safe overwrite, a file that exists) makes
+//      no new file: the previous file is renamed to B, rewritten there and renamed
+//      back to N (rewritten under N where the folder takes no rename); a link is never
+//      written in place.
 //   3. Place it: a new file (or mode 0, or a file that went since the scan) renames B
 //      to N, never replacing an entry. An
 //      existing file is swapped with B in one step, so N is never without a complete
@@ -40,7 +42,10 @@
 // |----------------------------------------------|-------------------|---------------------------------------|
 // | 1 check (M gone or a folder, N a folder...)  | what it held      | nothing                               |
 // | 2 new copy under B: copy, verify, attributes | what it held      | nothing (B deleted)                   |
-// | 2 in place: the copy                         | nothing           | nothing (the partial N deleted)       |
+// | 2 in place: the copy                         | nothing           | nothing (the partial file deleted)    |
+// | 2 in place: the copy, B back to N            | nothing           | under B the previous file (no source) |
+// |                                              |                   | or the complete new contents          |
+// | 2 in place: killed while writing             | nothing           | the partial file under B              |
 // | 2 in place: verify, attributes               | the new copy      | nothing                               |
 // | 3 new file: B to N (a file appeared at N)    | what appeared     | nothing (B deleted)                   |
 // | 3 the swap of B and N                        | the previous file | nothing (B deleted)                   |
@@ -169,20 +174,52 @@ class CSingleCopy {
     return split.m_strLast;
   }
 
-  // CopyFileData leaves its text empty when the source or the destination's folder
-  // is not there (any more): say which.
-  void NameMissingEntry(const std::string& copy) {
-    if (!m_error.empty()) return;
-    const int error = errno != 0 ? errno : ENOENT;
-    m_error = OpenFailure(PathKind(M()) == 0 ? M() : copy, error);
+  // Every write gives a file the time of the write, so a file cut and rewritten under
+  // N by a copy that is killed half-way would look newer than its source, and no later
+  // run would copy it again. The previous file therefore steps aside while it is
+  // rewritten and takes its name back only once it is complete with the source's
+  // times: killed half-way, N is missing and the next run copies it anew. It stays the
+  // same file (its links, its owner). Where the folder takes no rename (only the file
+  // may be written), it is rewritten under N.
+  bool CopyInPlace() {
+    CCopySource source;
+    if (!OpenSource(source)) return false;  // nothing renamed yet
+    const std::string aside = BackupName(AsideFolder(), AsideBase());
+    const bool moved = m_ops.m_fnRename(N(), aside) == 0;
+    const bool written = Rewrite(source, moved ? aside : N());
+    // Also the previous file, untouched, when it could not be opened for writing.
+    if (moved && PathKind(aside) != 0) {
+      const int renamed = m_ops.m_fnRename(aside, N());
+      if (renamed != 0) return Fail(RenameFailure(aside, N(), renamed));
+    }
+    return written && Verify(N()) && SetAttributes(N());
   }
 
-  bool CopyInPlace() {
-    if (!CopyFileData(M(), N(), m_status, Times(), m_error, m_buffers, m_clock)) {
-      NameMissingEntry(N());
+  // Writes the source into the existing file at path, N or its aside name; the
+  // messages name N, the only name the user knows. A failure once writing has begun
+  // deletes the partial file.
+  bool Rewrite(CCopySource& source, const std::string& path) {
+    CFileHandle out;
+    int failure = 0;
+    const int opened = OpenCopyDestination(out, path, source.Identity(), kCopyOpenTimeoutMs, m_clock, &failure);
+    if (opened != 0) return Fail(OpenFailure(N(), opened == -3 ? failure : ENOENT));
+    if (CopyOpenFile(source, out, N(), Times(), m_error, m_buffers) == 0) return true;
+    out.Close();
+    std::string ignored;
+    DeletePathEntry(path, ignored, m_clock);
+    return false;
+  }
+
+  bool OpenSource(CCopySource& source) {
+    if (m_buffers.WorkSize() == 0) return Fail(FileFailureDescription(ENOMEM));
+    const int opened = source.Open(M(), m_error, m_clock);
+    if (opened != 0) {
+      // The open says nothing when the source or its folder is not there (any more).
+      if (m_error.empty()) m_error = OpenFailure(M(), opened);
       return false;
     }
-    return Verify(N()) && SetAttributes(N());
+    m_status = source.Status();
+    return true;
   }
 
   // The source is opened first, so a source that cannot be read leaves no aside file;
@@ -190,15 +227,8 @@ class CSingleCopy {
   // creation. Being new, it cannot be the source or anything reached through a link.
   bool MakeNewCopy() {
     if (m_bLink) return MakeLinkCopy();
-    if (m_buffers.WorkSize() == 0) return Fail(FileFailureDescription(ENOMEM));
     CCopySource source;
-    const int opened = source.Open(M(), m_error, m_clock);
-    if (opened != 0) {
-      errno = opened;
-      NameMissingEntry(M());
-      return false;
-    }
-    m_status = source.Status();
+    if (!OpenSource(source)) return false;
     CFileHandle out;
     const int made = CreateBackupFile(AsideFolder(), AsideBase(), m_strNew, out);
     if (made != 0) {

@@ -5,9 +5,10 @@
 // A new copy is always written under an aside name in the destination folder and takes
 // the destination name only when it is complete, with its times and attributes set: a
 // crash or a kill in the middle of a copy never leaves a truncated file under the
-// destination name (which would look newer than its source and never be repaired). The
-// one exception is an overwrite in place (mode 1 without safe overwrite), which writes
-// straight into the existing file.
+// destination name (which would look newer than its source and never be repaired). An
+// overwrite in place (mode 1 without safe overwrite) rewrites the existing file itself,
+// but under an aside name, from which it takes the destination name back once it is
+// complete.
 #include <cstdint>
 #include <functional>
 #include <string>

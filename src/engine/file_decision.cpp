@@ -34,13 +34,13 @@ int FilterRow(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel
 }  // namespace
 
 CFileDecision DecideFile(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel,
-                         const COneFile& file, const CFileInfo* dst) {
+                         const COneFile& file, const CFileInfo* dst, bool coarseTimes) {
   if (const int row = FilterRow(prm, masks, rel, file)) return Decided(kVerdictSkip, row);
   if (dst == nullptr) return Decided(prm.m_bOnlyExist ? kVerdictSkip : kVerdictCopyNew, 11);
   if (prm.m_bOnlyNotExist) return Decided(kVerdictSkip, 12);
   if (prm.m_bSizeDiff && file.m_info.m_nSize != dst->m_nSize) return Decided(kVerdictOverwrite, 13);
   if (prm.m_nDateMode == 0) return Decided(kVerdictOverwrite, 15);
-  const int order = CompareWriteTimes(file.m_info.m_ftWrite, dst->m_ftWrite, prm.m_bTwoSec != 0);
+  const int order = CompareWriteTimes(file.m_info.m_ftWrite, dst->m_ftWrite, prm.m_bTwoSec && coarseTimes);
   const bool keep = order == 0 || (order > 0 && prm.m_nDateMode == 2) || (order < 0 && prm.m_nDateMode == 1);
   return Decided(keep ? kVerdictSkip : kVerdictOverwrite, 14);
 }

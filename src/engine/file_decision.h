@@ -31,8 +31,12 @@ struct CFileDecision {
 
 // Decides rows 3 to 15 for file, found in the source folder rel. dst: the destination
 // file of the same destination name, or null when the destination has none.
+// coarseTimes: a side of the item keeps last-write times in steps of a second or more
+// (FAT); only then does the two-second tolerance of the options apply, since elsewhere
+// a copy keeps its source's time exactly and a file rewritten a moment after it was
+// copied must not pass for the copy.
 CFileDecision DecideFile(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel,
-                         const COneFile& file, const CFileInfo* dst);
+                         const COneFile& file, const CFileInfo* dst, bool coarseTimes);
 
 // The difference of two last-write file times (100 ns units) in whole seconds,
 // source minus destination, rounded to the nearest second with halves away from zero.

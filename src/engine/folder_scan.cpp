@@ -18,6 +18,15 @@ void MarkUnreadable(CFolder& rec) {
   rec.m_bComplete = 0;
 }
 
+// A FIFO, socket or device that the rules would take for a file: no copy can be made
+// of it, nor may it be deleted, and the user is told so rather than left to wonder
+// why the two sides never agree.
+void ReportSpecialEntry(CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
+  if (!AdmitFile(run, rec.m_strRel, entry.name, root)) return;
+  run.m_log.WriteLineF(kSpecialEntryFormat, JoinName(rec.m_strPath, entry.name).c_str());
+  ++run.m_count.m_nSkipped;
+}
+
 // Whether the rules admit a listed entry of rec. Only regular files, links and
 // folders are ours.
 bool Admitted(CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
@@ -73,6 +82,7 @@ bool ListEntries(CItemRun& run, CFolder& rec, CDirReader& reader, bool report, b
     if (run.StopRequested()) return false;
     if (!Admitted(run, rec, entry, root)) {
       rec.m_bComplete = 0;  // still on disk, so the folder cannot go as a whole
+      if (entry.kind == EEntryKind::kOther) ReportSpecialEntry(run, rec, entry, root);
       continue;
     }
     if (report) ReportTexts(run.m_progress, nullptr, nullptr, entry.name.c_str());

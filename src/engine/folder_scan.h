@@ -7,7 +7,9 @@
 // with m_bLink set), never followed, so a link to a folder is not entered. FIFOs,
 // sockets and devices are not ours to copy or delete: they are left out like any entry
 // the rules leave out, which clears the folder's m_bComplete, so a folder holding one
-// is never deleted as a whole.
+// is never deleted as a whole. Each one the rules would admit as a file, on either
+// side, is named in the item's result log (kSpecialEntryFormat) and counted with the
+// skipped entries of the pass.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,9 +20,10 @@
 
 namespace ostrivane {
 
-
 // The status text of the reading-only scan.
 inline constexpr const char kReadingStatus[] = "【 ファイル情報読み込み中 】";
+// The result log's line for a FIFO, socket or device met by a scan, with its path.
+inline constexpr const char kSpecialEntryFormat[] = "※ 特殊ファイルのため対象外:%s";
 
 // path + "/" + name; the name alone when path is empty.
 std::string JoinName(std::string_view path, std::string_view name);

@@ -80,6 +80,7 @@ struct CItemRun {
   // The direction pairs: the folders actually read and written, and the names that logs,
   // progress texts and plug-ins are told. A reverse run swaps source and destination.
   std::string m_strFromPath, m_strFromWork, m_strToPath, m_strToWork;
+  bool m_bCoarseTimes = false;  // a side keeps last-write times in steps of seconds (FAT)
   // Remembered answers for this item: 0 ask, 1 yes, 2 no.
   int32_t m_nOverwriteDecision = 0;
   int32_t m_nDeleteDecision = 0;

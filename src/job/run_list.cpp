@@ -14,6 +14,7 @@
 #include "engine/report_error.h"
 #include "job/log_open.h"
 #include "platform/date_time_clock.h"
+#include "platform/time_granularity.h"
 
 namespace ostrivane {
 namespace {
@@ -262,6 +263,7 @@ void SetDirection(CItemRun& run, bool reverse) {
   run.m_strFromWork = reverse ? item.m_strDstWork : item.m_strSrcWork;
   run.m_strToPath = reverse ? item.m_strSrc : item.m_strDst;
   run.m_strToWork = reverse ? item.m_strSrcWork : item.m_strDstWork;
+  run.m_bCoarseTimes = SidesKeepCoarseTimes(run.m_strFromWork, run.m_strToWork);
 }
 
 int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack, bool singlePass,
@@ -312,7 +314,9 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       if (!RunItem(run, ctx, seams, items.pack, singlePass, false)) throw CTryErr();
       if (!singlePass) {
         ReportBar(run.m_progress, 1, 50, run.m_fldSrc.CountEntries());
+        const int32_t scanSkipped = run.m_count.m_nSkipped;  // the reading pass counted the source's special files
         StartPass(run, ctx, j);
+        run.m_count.m_nSkipped = scanSkipped;
         ReportItemCount(run.m_progress, j, count);
         if (!RunItem(run, ctx, seams, items.pack, false, true)) throw CTryErr();
       }

@@ -1,5 +1,6 @@
 #include "job/start_run.h"
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/validate.h"
 #include "job/run_list.h"
 #include "platform/date_time_clock.h"
+#include "platform/document_lock.h"
 #include "settings/app_settings.h"
 
 namespace ostrivane {
@@ -24,6 +26,7 @@ constexpr const char kMissingKey[] =
 constexpr const char kOutOfMemory[] = "メモリ不足です\nメニュ｛設定|ｼｽﾃﾑ設定｝にて作業バッファを少なくしてください";
 constexpr const char kCleaningUp[] = "後始末中...";
 constexpr const char kPleaseWait[] = "しばらくお待ちください";
+constexpr const char kAlreadyRunning[] = "この設定ファイルは既に実行中です\n%s";
 
 // Puts the copy list back as it was before the run, on every way out: a run fills in
 // working texts and dates that must never reach the settings.
@@ -134,6 +137,14 @@ EStartOutcome StartRun(CQuorvelinDoc& doc, const CStartRequest& request, CStartE
   }
   if (doc.m_list.m_items.GetSize() == 0) {
     Inform(env.host, kNothingSet);
+    return EStartOutcome::kRefused;
+  }
+  // Two runs of one document would copy into and delete from the same folders at once.
+  // A document the lock cannot be taken on for any other reason (a file system without
+  // locks, a document not saved to a file) runs unguarded, as it always did.
+  CDocumentLock lock;
+  if (!doc.m_path.m_strFull.empty() && lock.Take(doc.m_path.m_strFull) == EWOULDBLOCK) {
+    Inform(env.host, StrPrintf(kAlreadyRunning, doc.m_path.m_strFull.c_str()));
     return EStartOutcome::kRefused;
   }
   EStartOutcome outcome = EStartOutcome::kRefused;

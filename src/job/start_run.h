@@ -47,7 +47,10 @@ struct CStartEnv {
   std::string* lastLogPath = nullptr;
 };
 
-// doc must be saved (unmodified) and hold at least one item. The run flag is the
+// doc must be saved (unmodified) and hold at least one item. While the run lasts it
+// holds the lock of the document's file (CDocumentLock), so any front end that starts
+// runs here refuses a second run of a document that is running, in this process or in
+// another, with a message and kRefused. The run flag is the
 // caller's: 1 before the run, set to 0 to stop it. The run's totals go to the host's
 // summary (not in a quiet run).
 EStartOutcome StartRun(CQuorvelinDoc& doc, const CStartRequest& request, CStartEnv& env);

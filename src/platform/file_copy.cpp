@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -120,35 +121,76 @@ bool KernelCopyUnavailable(int error) {
          error == EBADF || error == EPERM;
 }
 
-// Moves everything from in (at its offset) to out in blocks of the work buffer's size;
-// 0 or the errno. size is what in held when it was opened: up to there the kernel
-// copies where it can; the rest goes through the work buffer, whose first read then
-// normally just proves the end. So a source that grew meanwhile is copied whole, and a
-// file whose size the kernel does not know (proc, sysfs: 0) is read to its end.
-int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
-  const size_t block = buffers.WorkSize();
-  uint64_t done = 0;
-  while (done < size) {
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block, size - done));
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
-    if (n > 0) {
-      done += static_cast<uint64_t>(n);
+// The next stretch of data of in at or after pos, clipped at size; false when only a
+// hole is left up to there. A file system that cannot tell its holes gives it all as
+// data.
+bool NextDataExtent(int in, uint64_t pos, uint64_t size, uint64_t& data, uint64_t& hole) {
+  const off_t found = ::lseek(in, static_cast<off_t>(pos), SEEK_DATA);
+  if (found < 0 && errno == ENXIO) return false;
+  data = found < 0 ? pos : static_cast<uint64_t>(found);
+  if (data >= size) return false;
+  const off_t end = found < 0 ? -1 : ::lseek(in, found, SEEK_HOLE);
+  hole = end < 0 ? size : std::min(static_cast<uint64_t>(end), size);
+  return true;
+}
+
+// Copies the bytes of in from `from` up to `to` to the same place in out, in blocks of
+// the work buffer's size: inside the kernel while it can (kernel is cleared for the
+// rest of the file once it cannot), else through the work buffer. 0 or the errno; end
+// is where the copy stopped, short of `to` when in has shrunk since it was opened.
+int CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers, bool& kernel, uint64_t& end) {
+  end = from;
+  if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0 || ::lseek(out, static_cast<off_t>(from), SEEK_SET) < 0) {
+    return errno;
+  }
+  while (end < to) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffers.WorkSize(), to - end));
+    if (kernel) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+      if (n > 0) end += static_cast<uint64_t>(n);
+      if (n > 0 || (n < 0 && errno == EINTR)) continue;
+      if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
+      // Shrunk, or files the kernel cannot copy (some give 0): the buffer tells which.
+      kernel = false;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
-    break;  // shrunk since the open (0), or the kernel cannot copy these files
-  }
-  for (;;) {
-    const ssize_t got = ::read(in, buffers.Work(), block);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (got == 0) return 0;
+    const ssize_t got = ::read(in, buffers.Work(), wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;  // the source has shrunk since it was opened
     const int written = WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)));
     if (written != 0) return written;
+    end += static_cast<uint64_t>(got);
   }
+  return 0;
+}
+
+// Moves everything from in to out; 0 or the errno. size is what in held when it was
+// opened: up to there only its stretches of data are copied and its holes stay holes in
+// out (a sparse disk image stays as small as it was); what follows goes through the
+// work buffer, whose first read then normally just proves the end. So a source that
+// grew meanwhile is copied whole, and a file whose size the kernel does not know (proc,
+// sysfs: 0) is read to its end.
+int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
+  bool kernel = true;
+  uint64_t pos = 0;
+  uint64_t data = 0;
+  uint64_t hole = 0;
+  while (pos < size && NextDataExtent(in, pos, size, data, hole)) {
+    const int failure = CopyRange(in, out, data, hole, buffers, kernel, pos);
+    if (failure != 0) return failure;
+    if (pos < hole) return 0;  // shrunk: out ends where in now ends
+  }
+  if (pos < size) {
+    // A hole up to the end (unless in has shrunk into it): out gets the same length.
+    struct stat st{};
+    if (::fstat(in, &st) != 0) return errno;
+    const uint64_t length = std::min(size, static_cast<uint64_t>(st.st_size));
+    if (length > pos && ::ftruncate(out, static_cast<off_t>(length)) != 0) return errno;
+  }
+  uint64_t ignored = 0;
+  kernel = false;
+  return CopyRange(in, out, size, UINT64_MAX, buffers, kernel, ignored);
 }
 
 // A given file time as a timespec; the source's own time when they agree at 100 ns, so

@@ -103,7 +103,8 @@ int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& desti
                  std::string& error, CCopyBuffers& buffers);
 
 // Copies the contents of source to destination in blocks of the work buffer's size
-// (inside the kernel with copy_file_range where it can, else through the work buffer),
+// (inside the kernel with copy_file_range where it can, else through the work buffer;
+// only the source's stretches of data, so that its holes stay holes in the copy),
 // then gives the destination the source's permission bits, its owner and group when
 // running as root, and, when times.m_ftWrite is not 0, the last-write and last-access
 // times of times (to the nanosecond: where a given time matches the source's own time

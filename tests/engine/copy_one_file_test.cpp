@@ -410,6 +410,7 @@ TEST_F(CopyOneFileTest, OverwritingAReadOnlyFileInPlaceFailsAndSafeOverwriteSucc
     EXPECT_EQ(CopyOneFile(req, error, buffers, clock), 0);
     EXPECT_EQ(error, OpenMessage(work + "/dst", EACCES));
     EXPECT_EQ(ReadFileBytes(work + "/dst"), "previous");
+    EXPECT_TRUE(AsideNames(work).empty());
 
     req.safe = true;
     ASSERT_EQ(CopyOneFile(req, error, buffers, clock), 1) << error;
@@ -524,6 +525,82 @@ TEST_F(CopyOneFileTest, AFailedPlacementLeavesEveryFileWhereTheTableSays) {
       EXPECT_EQ(ReadFileBytes(dir / "old/a.txt"), "previous");
     }
   }
+}
+
+// Every write stamps a file with the time of the write: were the previous file rewritten
+// under its own name, a copy killed half-way would leave a cut file there that looks
+// newer than its source and is never copied again.
+TEST_F(CopyOneFileTest, AnInPlaceOverwriteTakesTheNameBackOnlyWhenCompleteWithTheSourcesTime) {
+  const std::string newData(100000, 'n');
+  MakeSource(Src("a.txt"), newData);
+  WriteFileBytes(Dst("a.txt"), "previous");
+  ASSERT_EQ(::link(Dst("a.txt").c_str(), (m_dir / "hard-link").c_str()), 0);
+  const ino_t inode = LStat(Dst("a.txt")).st_ino;
+  bool checked = false;
+  CRenameOps ops;
+  ops.m_fnRename = [&](const std::string& from, const std::string& to) {
+    if (to == Dst("a.txt")) {
+      // The moment the file takes its name back: until then the name holds nothing.
+      checked = true;
+      EXPECT_FALSE(Exists(Dst("a.txt")));
+      EXPECT_EQ(ReadFileBytes(from), newData);
+      EXPECT_EQ(LStat(from).st_mtim.tv_sec, kSourceTime.tv_sec);
+      EXPECT_EQ(LStat(from).st_mtim.tv_nsec, kSourceTime.tv_nsec);
+    }
+    return RenameNoReplace(from, to);
+  };
+  ASSERT_EQ(Copy(MakeRequest(Src("a.txt"), Dst("a.txt"), true, kOverwriteInPlace, false), ops), 1) << m_error;
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(ReadFileBytes(Dst("a.txt")), newData);
+  EXPECT_EQ(LStat(Dst("a.txt")).st_ino, inode);  // the same file: its other links see it
+  EXPECT_EQ(ReadFileBytes(m_dir / "hard-link"), newData);
+  EXPECT_TRUE(AsideNames(m_dstDir).empty());
+}
+
+TEST_F(CopyOneFileTest, AnInPlaceOverwriteWhoseRenamesFailLeavesTheFilesWhereTheTableSays) {
+  struct CCase {
+    const char* label;
+    std::function<bool(const std::string&)> failInto;  // the rename into this path fails
+    const char* dstHolds;    // "" for nothing
+    const char* asideHolds;  // B0#@_a.txt
+    int result;
+  };
+  const std::vector<CCase> cases = {
+      // A folder that takes no rename: the file is rewritten under its own name.
+      {"no step aside", [](const std::string& to) { return to.find("#@_") != std::string::npos; }, "new", "", 1},
+      // The name cannot be taken back: the complete copy stays aside, and says so.
+      {"no way back", [](const std::string& to) { return to.find("#@_") == std::string::npos; }, "", "new", 0},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    CTempDir dir;
+    WriteFileBytes(dir / "src.txt", "new");
+    WriteFileBytes(dir / "a.txt", "previous");
+    CFailingRenames renames;
+    renames.failRename = [&c](const std::string&, const std::string& to) { return c.failInto(to); };
+    EXPECT_EQ(Copy(MakeRequest(dir / "src.txt", dir / "a.txt", true, kOverwriteInPlace, false), renames.Ops()),
+              c.result);
+    EXPECT_EQ(m_error, c.result ? "" : RenameMessage(dir / "B0#@_a.txt", dir / "a.txt", EIO));
+    EXPECT_EQ(Exists(dir / "a.txt") ? ReadFileBytes(dir / "a.txt") : "", c.dstHolds);
+    EXPECT_EQ(Exists(dir / "B0#@_a.txt") ? ReadFileBytes(dir / "B0#@_a.txt") : "", c.asideHolds);
+  }
+}
+
+TEST_F(CopyOneFileTest, AnInPlaceOverwriteInAFolderThatMayNotBeWrittenRewritesTheFileUnderItsName) {
+  RunUnprivileged(m_dir, [](const std::string& work) {
+    CFakeClock clock;
+    CCopyBuffers buffers = TestBuffers(4096);
+    std::string error;
+    MakeFolder(work + "/shut");
+    WriteFileBytes(work + "/src", "new");
+    WriteFileBytes(work + "/shut/dst", "previous");
+    ASSERT_EQ(::chmod((work + "/shut").c_str(), 0555), 0);
+    const CCopyRequest req = MakeRequest(work + "/src", work + "/shut/dst", true, kOverwriteInPlace, false);
+    EXPECT_EQ(CopyOneFile(req, error, buffers, clock), 1) << error;
+    EXPECT_EQ(ReadFileBytes(work + "/shut/dst"), "new");
+    EXPECT_TRUE(AsideNames(work + "/shut").empty());
+    ASSERT_EQ(::chmod((work + "/shut").c_str(), 0755), 0);
+  });
 }
 
 TEST_F(CopyOneFileTest, FailureMessagesNameThePathsAndCarryTheSystemsText) {

@@ -34,6 +34,7 @@ struct CCase {
   const char* copyMask = "";
   const char* noCopyMask = "";
   int32_t gone = 0;
+  bool coarse = true;  // a side keeps coarse times (the cases above the fine ones)
 };
 
 auto Mode(int mode, bool twoSec = true) {
@@ -62,7 +63,7 @@ CFileDecision Decide(const CCase& c) {
   dst.m_ftWrite = Base() + c.dstOffset;
   dst.m_nSize = c.dstSize;
   dst.m_nAttr = 1;
-  return DecideFile(prm, masks, "sub", file, c.hasDst ? &dst : nullptr);
+  return DecideFile(prm, masks, "sub", file, c.hasDst ? &dst : nullptr, c.coarse);
 }
 
 TEST(FileDecisionTest, EveryRowOfTheTable) {
@@ -141,6 +142,18 @@ TEST(FileDecisionTest, EveryRowOfTheTable) {
       {.what = "exact: -0.5 s rounds to -1", .options = Mode(2, false), .srcOffset = -kSec / 2, .verdict = kVerdictOverwrite, .row = 14},
       {.what = "exact: -0.4 s rounds to 0", .options = Mode(2, false), .srcOffset = -4 * kSec / 10, .row = 14},
       {.what = "exact: -1 s, mode 1", .options = Mode(1, false), .srcOffset = -kSec, .row = 14},
+      // Where both sides keep fine times, a copy has its source's time exactly: the
+      // two-second rule would only hide files rewritten right after their copy.
+      {.what = "fine: rewritten 1.5 s later, other size", .options = Mode(1), .srcOffset = 15 * kSec / 10, .srcSize = 12, .verdict = kVerdictOverwrite, .row = 14, .coarse = false},
+      {.what = "fine: +1 s", .options = Mode(1), .srcOffset = kSec, .verdict = kVerdictOverwrite, .row = 14, .coarse = false},
+      {.what = "fine: -2 s, mode 2", .options = Mode(2), .srcOffset = -2 * kSec, .verdict = kVerdictOverwrite, .row = 14, .coarse = false},
+      {.what = "fine: -2 s, mode 1", .options = Mode(1), .srcOffset = -2 * kSec, .row = 14, .coarse = false},
+      {.what = "fine: +0.4 s still rounds to the same second", .options = Mode(1), .srcOffset = 4 * kSec / 10, .row = 14, .coarse = false},
+      {.what = "fine: equal, other size", .options = Mode(3), .srcSize = 12, .row = 14, .coarse = false},
+      {.what = "fine, size rule on: +1 s, same size", .options = [](CCopyPrm& p) { p.m_bSizeDiff = 1; }, .srcOffset = kSec, .verdict = kVerdictOverwrite, .row = 14, .coarse = false},
+      {.what = "coarse: rewritten 1.5 s later, other size", .options = Mode(1), .srcOffset = 15 * kSec / 10, .srcSize = 12, .row = 14},
+      {.what = "coarse: equal, other size", .options = Mode(3), .srcSize = 12, .row = 14},
+      {.what = "coarse, rule off: +1 s", .options = Mode(1, false), .srcOffset = kSec, .verdict = kVerdictOverwrite, .row = 14},
   };
   // clang-format on
   for (const CCase& c : cases) {
@@ -183,10 +196,10 @@ TEST(FileDecisionTest, DaylightSavingChangeNeverMakesNewerLookOlder) {
   file.m_info.m_ftWrite = afterChange;
   CFileInfo dst;
   dst.m_ftWrite = beforeChange;
-  EXPECT_EQ(DecideFile(prm, masks, "", file, &dst).verdict, kVerdictOverwrite);
+  EXPECT_EQ(DecideFile(prm, masks, "", file, &dst, true).verdict, kVerdictOverwrite);
   file.m_info.m_ftWrite = beforeChange;
   dst.m_ftWrite = afterChange;
-  EXPECT_EQ(DecideFile(prm, masks, "", file, &dst).verdict, kVerdictSkip);
+  EXPECT_EQ(DecideFile(prm, masks, "", file, &dst, true).verdict, kVerdictSkip);
 }
 
 TEST(FileDecisionTest, DestinationNames) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "platform/local_time.h"
 #include "support/fake_clock.h"
+#include "support/file_checks.h"
 #include "support/temp_dir.h"
 #include "support/as_other_user.h"
 #include "support/tree_builder.h"
@@ -539,6 +541,32 @@ TEST_F(FolderScanTest, LinksAreFileEntriesAndFifosAreLeftOut) {
   EXPECT_EQ(sub->m_bComplete, 0);
   EXPECT_EQ(sub->m_subFiles.GetCount(), 1);
   EXPECT_EQ(sub->m_bUnreadable, 0);
+}
+
+TEST_F(FolderScanTest, SpecialFilesTheRulesWouldTakeAreLoggedAndCountedAsSkipped) {
+  Build({{"a.txt", "1"}, {"pipe", "", 0, S_IFIFO}, {"sub/pipe.tmp", "", 0, S_IFIFO}, {"sub/b.txt", "2"}});
+  test::MakeSocket(m_tmp / "src/sub/sock");
+  const bool device = ::mknod((m_tmp / "src/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  SetMasks("", "", "*.tmp");  // an ignored entry is none of the run's business
+  const std::string log = m_tmp / "log.txt";
+  ASSERT_TRUE(m_run.m_log.Open(log, true, false, m_clock));
+  ASSERT_EQ(ScanSource(), 1);
+  m_run.m_log.Close();
+
+  // One line each, with the full path (in listing order, so compared sorted).
+  std::vector<std::string> lines;
+  const std::string text = test::ReadFileBytes(log);
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> expected = {"※ 特殊ファイルのため対象外:" + m_tmp / "src/pipe",
+                                       "※ 特殊ファイルのため対象外:" + m_tmp / "src/sub/sock"};
+  if (device) expected.push_back("※ 特殊ファイルのため対象外:" + m_tmp / "src/null");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(m_run.m_count, (CCopyCount{.m_nSkipped = device ? 3 : 2}));
+  EXPECT_EQ(Lines(m_run.m_fldSrc), (std::vector<std::string>{"!", "a.txt", "sub/!", "sub/b.txt"}));
 }
 
 TEST_F(FolderScanTest, NamesAreTakenByteForByte) {

@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "core/try_err.h"
 #include "support/file_checks.h"
@@ -275,6 +278,62 @@ TEST_F(CopyFileDataTest, AcrossFileSystemsTheWorkBufferCarriesTheData) {
   WriteFileBytes(other / "dst", RandomBytes(9 * 4096, 6));
   ASSERT_EQ(Copy(m_dir / "src", other / "dst"), 1) << m_error;
   EXPECT_EQ(ReadFileBytes(other / "dst"), data);
+}
+
+// A sparse file: stretches of data (offset, bytes) with holes around them, and its length.
+struct CSparseLayout {
+  const char* name;
+  std::vector<std::pair<off_t, size_t>> data;
+  off_t size;
+};
+
+// Builds the layout at path; false when the file system keeps no holes.
+bool MakeSparse(const std::string& path, const CSparseLayout& layout, unsigned seed) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_GE(fd, 0) << path;
+  EXPECT_EQ(::ftruncate(fd, layout.size), 0);
+  for (const auto& [offset, bytes] : layout.data) {
+    const std::string chunk = RandomBytes(bytes, ++seed);
+    EXPECT_EQ(::pwrite(fd, chunk.data(), chunk.size(), offset), static_cast<ssize_t>(chunk.size()));
+  }
+  ::close(fd);
+  return LStat(path).st_blocks * 512 < layout.size / 2;
+}
+
+TEST_F(CopyFileDataTest, HolesStayHolesAndTheContentsStayTheSame) {
+  constexpr off_t kMiB = 1 << 20;
+  const CSparseLayout layouts[] = {
+      {"nothing but a hole", {}, 16 * kMiB},
+      {"data, then a hole to the end", {{0, 5000}}, 4 * kMiB},
+      {"a hole, data, a hole", {{2 * kMiB, 3 * 4096 + 1}}, 8 * kMiB},
+      {"data, a hole, data to the end", {{0, 4096}, {5 * kMiB, 9000}}, 5 * kMiB + 9000},
+  };
+  // Within one file system the kernel copies; across two, the work buffer.
+  std::vector<std::string> places = {m_dir.Path()};
+  struct stat here{}, shm{};
+  std::unique_ptr<test::CScopedEnv> tmp;
+  std::unique_ptr<CTempDir> other;
+  if (::stat(m_dir.Path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {
+    tmp = std::make_unique<test::CScopedEnv>("TMPDIR", "/dev/shm");
+    other = std::make_unique<CTempDir>();
+    places.push_back(other->Path());
+  }
+  unsigned seed = 20;
+  for (const std::string& place : places) {
+    for (const CSparseLayout& layout : layouts) {
+      SCOPED_TRACE(place + ": " + layout.name);
+      const std::string source = m_dir / "sparse";
+      const std::string copy = place + "/copy";
+      if (!MakeSparse(source, layout, seed += 10)) GTEST_SKIP() << "the file system keeps no holes";
+      ASSERT_EQ(Copy(source, copy), 1) << m_error;
+      const struct stat from = LStat(source);
+      const struct stat to = LStat(copy);
+      EXPECT_EQ(to.st_size, layout.size);
+      EXPECT_LE(to.st_blocks, from.st_blocks + 16);  // a block or two more at most
+      EXPECT_TRUE(ReadFileBytes(copy) == ReadFileBytes(source));
+      ::unlink(copy.c_str());
+    }
+  }
 }
 
 TEST_F(CopyFileDataTest, AwkwardNamesCopy) {
