@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <variant>
 
 #include "core/forbidden_chars.h"
 #include "core/str_format.h"
@@ -180,29 +181,32 @@ void CheckFoldersApart(const CCopyDirInfo& item, const CItemMasks& masks) {  // 
   if (overlap) Fail(StrPrintf(kFoldersOverlap, item.m_strSrc.c_str(), item.m_strDst.c_str()));
 }
 
-// The name the user knows an option folder by.
-const char* OptionFolderLabel(const TField<CCopyPrm>& field) {
-  using Text = std::string CCopyPrm::*;
-  const std::pair<Text, const char*> labels[] = {
-      {&CCopyPrm::m_strMoveDir, "移動先フォルダ"},
-      {&CCopyPrm::m_strPackWorkDir, "圧縮作業用フォルダ"},
-      {&CCopyPrm::m_strDiffWorkDir, "世代管理用フォルダ"},
-      {&CCopyPrm::m_strLogDir, "ログの出力先フォルダ"},
-  };
-  for (const auto& [text, label] : labels) {
-    if (std::get<Text>(field.member) == text) return label;
-  }
-  return field.name;
-}
+// The name the user knows an option folder by, and whether its use expands tokens (only
+// the move-aside folder's does).
+struct COptionFolder {
+  std::string CCopyPrm::*text;
+  const char* label;
+  bool tokens;
+};
+constexpr COptionFolder kOptionFolders[] = {
+    {&CCopyPrm::m_strMoveDir, "移動先フォルダ", true},
+    {&CCopyPrm::m_strPackWorkDir, "圧縮作業用フォルダ", false},
+    {&CCopyPrm::m_strDiffWorkDir, "世代管理用フォルダ", false},
+    {&CCopyPrm::m_strLogDir, "ログの出力先フォルダ", false},
+};
 
-// Every option folder the item's options use must be a full path, a home folder form
-// or begin with a token (the token gives a folder of the item's own).
+// Every option folder that the item's options use must be a full path or a form of the
+// home folder; the move-aside folder may also begin with a token, which names a folder
+// of the item's own.
 void CheckOptionFolders(const CCopyPrm& prm) {  // throw CTryErr
   for (const TField<CCopyPrm>& field : CopyPrmFields()) {
     if (field.type != EFieldType::kFolder || (field.mattersWhen && !field.mattersWhen(prm))) continue;
-    const std::string& text = field.Text(prm);
-    if (!text.empty() && (text[0] == '<' || ExpandHomeFolder(text)[0] == '/')) continue;
-    Fail(StrPrintf(kOptionFolderRelative, OptionFolderLabel(field), text.c_str()));
+    for (const COptionFolder& folder : kOptionFolders) {
+      if (std::get<std::string CCopyPrm::*>(field.member) != folder.text) continue;
+      const std::string& text = prm.*folder.text;
+      if (!text.empty() && ((folder.tokens && text[0] == '<') || ExpandHomeFolder(text)[0] == '/')) continue;
+      Fail(StrPrintf(kOptionFolderRelative, folder.label, text.c_str()));
+    }
   }
 }
 
