@@ -1,6 +1,6 @@
 // show and fields: the commands that only read. Their output is one "name=value" (show)
-// or "name<TAB>type<TAB>default" (fields) line per field, in document order, under
-// section lines in brackets, so scripts can read it line by line.
+// or "name<TAB>type<TAB>default<TAB>allowed values" (fields) line per field, in document
+// order, under section lines in brackets, so scripts can read it line by line.
 #include <ostream>
 
 #include "cli/cli_app.h"
@@ -21,7 +21,8 @@ template <class RECORD>
 void ListFields(const std::vector<TField<RECORD>>& table, std::ostream& out) {
   const RECORD defaults{};
   for (const TField<RECORD>& field : table) {
-    out << field.name << '\t' << FieldTypeName(field.type) << '\t' << FieldText(field, defaults) << '\n';
+    out << field.name << '\t' << FieldTypeName(field.type) << '\t' << FieldText(field, defaults) << '\t'
+        << AllowedValuesText(field.type, field.range) << '\n';
   }
 }
 

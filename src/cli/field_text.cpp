@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "core/str_format.h"
+#include "core/text.h"
+#include "platform/home_folder.h"
+#include "platform/split_path.h"
 
 namespace ostrivane::cli {
 namespace {
@@ -13,6 +16,10 @@ constexpr const char* kIntegerRule =
     "an integer must be a whole number from -2147483648 to 2147483647 (or 0x0 to 0x7FFFFFFF)";
 constexpr const char* kDateTimeRule =
     "a date-time must be written YYYY/MM/DD HH:MM:SS and name a real moment";
+// What the options pages say about an empty folder.
+constexpr const char* kNoFolder = "フォルダを指定してください";
+// A span of at most this many values is named value by value.
+constexpr int32_t kListedSpan = 4;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -74,6 +81,7 @@ const char* FieldTypeName(EFieldType type) {
     case EFieldType::kInteger: return "integer";
     case EFieldType::kSwitch: return "switch";
     case EFieldType::kText: return "text";
+    case EFieldType::kFolder: return "folder";
     case EFieldType::kDateTime: return "date-time";
   }
   return "?";
@@ -95,7 +103,36 @@ std::string ShownText(std::string_view text) {
 
 std::string DateTimeText(const CDateTime& value) { return value.DisplayText(); }
 
-bool ParseFieldValue(EFieldType type, const std::string& text, CFieldValue& value, std::string& error) {
+std::string AllowedValuesText(EFieldType type, const CIntRange& range) {
+  if (type == EFieldType::kSwitch) return "0 or 1";
+  if (type != EFieldType::kInteger) return std::string();
+  std::string text;
+  switch (range.kind) {
+    case CIntRange::EKind::kAny:
+      return StrPrintf("%d to %d", INT32_MIN, INT32_MAX);
+    case CIntRange::EKind::kSpan:
+      if (int64_t{range.high} - range.low >= kListedSpan) return StrPrintf("%d to %d", range.low, range.high);
+      for (int32_t v = range.low; v <= range.high; ++v) {
+        text += StrPrintf(v == range.low ? "%d" : v == range.high ? " or %d" : ", %d", v);
+      }
+      return text;
+    case CIntRange::EKind::kBits:
+      text = "0 or a sum of ";
+      for (int32_t bit = 1; bit > 0 && bit <= range.high; bit <<= 1) {
+        if (range.high & bit) text += StrPrintf(text.back() == ' ' ? "0x%X" : ", 0x%X", bit);
+      }
+      return text;
+  }
+  return text;
+}
+
+std::string StoredFolderText(const std::string& text) {
+  if (text.empty() || text[0] == '<' || IsHomeDefaultText(text)) return text;
+  return FullPathName(ExpandHomeFolder(text));
+}
+
+bool ParseFieldValue(EFieldType type, const CIntRange& range, const std::string& text, CFieldValue& value,
+                     std::string& error) {
   switch (type) {
     case EFieldType::kSwitch:
       if (text != "0" && text != "1") {
@@ -109,6 +146,10 @@ bool ParseFieldValue(EFieldType type, const std::string& text, CFieldValue& valu
         error = kIntegerRule;
         return false;
       }
+      if (!range.Allows(value.m_nValue)) {
+        error = "out of range (allowed: " + AllowedValuesText(type, range) + ")";
+        return false;
+      }
       return true;
     case EFieldType::kDateTime:
       if (!ParseDateTime(text, value.m_dtValue)) {
@@ -118,6 +159,13 @@ bool ParseFieldValue(EFieldType type, const std::string& text, CFieldValue& valu
       return true;
     case EFieldType::kText:
       value.m_strValue = text;
+      return true;
+    case EFieldType::kFolder:
+      if (Trim(text, true).empty()) {
+        error = kNoFolder;
+        return false;
+      }
+      value.m_strValue = StoredFolderText(text);
       return true;
   }
   return false;

@@ -1,8 +1,9 @@
 #pragma once
 // Field values as ostrivane-cli shows them and reads them from its arguments:
 // integers in decimal (read also as 0x hex, for the attribute masks), switches as 0 or
-// 1, date-times as "%Y/%m/%d %H:%M:%S", texts as they are. One field is addressed by its
-// name in the field tables, exactly as the code names it (m_bDelDst).
+// 1, date-times as "%Y/%m/%d %H:%M:%S", texts as they are, folders made full paths.
+// One field is addressed by its name in the field tables, exactly as the code names it
+// (m_bDelDst).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,8 +15,11 @@
 
 namespace ostrivane::cli {
 
-// "integer", "switch", "text" or "date-time".
+// "integer", "switch", "text", "folder" or "date-time".
 const char* FieldTypeName(EFieldType type);
+// The values a field of type takes, as a refusal names them ("1, 2 or 3", "0 to
+// 1000000", "0 or a sum of 0x4, 0x8"); empty for a text or a date-time.
+std::string AllowedValuesText(EFieldType type, const CIntRange& range);
 
 // A text on one line of output: as it is, except that a control character (a line
 // break, a tab) is written as \xNN so it cannot break the line.
@@ -30,6 +34,7 @@ std::string FieldText(const TField<RECORD>& field, const RECORD& record) {
     case EFieldType::kSwitch:
       return std::to_string(field.Int(record));
     case EFieldType::kText:
+    case EFieldType::kFolder:
       return ShownText(field.Text(record));
     case EFieldType::kDateTime:
       return DateTimeText(field.Date(record));
@@ -45,10 +50,18 @@ struct CFieldValue {
 };
 
 // Reads text as a value of type. A switch is 0 or 1; an integer is a whole decimal
-// number in the int32 range, or 0x and up to 0x7FFFFFFF in hex; a date-time is
-// "YYYY/MM/DD HH:MM:SS" naming a real moment; a text is taken as it is. False with
-// the rule that was broken in error.
-bool ParseFieldValue(EFieldType type, const std::string& text, CFieldValue& value, std::string& error);
+// number in the int32 range, or 0x and up to 0x7FFFFFFF in hex, that range allows; a
+// date-time is "YYYY/MM/DD HH:MM:SS" naming a real moment; a text is taken as it is; a
+// folder must not be blank and is stored as StoredFolderText gives it. False with the
+// rule that was broken in error.
+bool ParseFieldValue(EFieldType type, const CIntRange& range, const std::string& text, CFieldValue& value,
+                     std::string& error);
+
+// A folder text as it is stored: a full path, so that every run finds the same folder
+// wherever it starts ("~/" is the home folder). A text that begins with a token, and
+// the stored default that stands for the home folder, are kept as they are: the run
+// resolves them where it uses them.
+std::string StoredFolderText(const std::string& text);
 
 // Splits "FIELD=VALUE" at its first "="; false when there is none or the name is empty.
 bool SplitAssignment(const std::string& assignment, std::string& name, std::string& value);
@@ -70,7 +83,7 @@ bool AssignField(const std::vector<TField<RECORD>>& table, RECORD& record, const
   if (!field) return false;
   CFieldValue parsed;
   std::string error;
-  if (!ParseFieldValue(field->type, value, parsed, error)) {
+  if (!ParseFieldValue(field->type, field->range, value, parsed, error)) {
     throw CRefusal("'" + name + "=" + value + "': " + error);
   }
   switch (field->type) {
@@ -79,6 +92,7 @@ bool AssignField(const std::vector<TField<RECORD>>& table, RECORD& record, const
       field->Int(record) = parsed.m_nValue;
       break;
     case EFieldType::kText:
+    case EFieldType::kFolder:
       field->Text(record) = parsed.m_strValue;
       break;
     case EFieldType::kDateTime:

@@ -7,6 +7,7 @@
 #include "core/str_format.h"
 #include "core/text.h"
 #include "platform/date_time_clock.h"
+#include "platform/home_folder.h"
 #include "platform/split_path.h"
 #include "settings/app_settings.h"
 
@@ -239,7 +240,9 @@ void CTokenExpander::ExpandOnce(std::string& text, const std::string& src,
     pos += value.size();
   }
   if (full) {
-    std::string fullPath = FullPathName(text);
+    // The home folder's stand-ins ("C:", "~/") are folders of their own, never names in
+    // the current folder.
+    std::string fullPath = FullPathName(ExpandHomeFolder(text));
     if (!fullPath.empty()) text = std::move(fullPath);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <variant>
 
 #include "core/forbidden_chars.h"
 #include "core/str_format.h"
@@ -9,8 +10,10 @@
 #include "core/try_err.h"
 #include "core/tt_sort_array.h"
 #include "platform/file_ops.h"
+#include "platform/home_folder.h"
 #include "platform/split_path.h"
 #include "settings/app_settings.h"
+#include "settings/prm_fields.h"
 
 namespace ostrivane {
 namespace {
@@ -43,6 +46,10 @@ constexpr char kFoldersOverlap[] =
     "ｺﾋﾟｰ元ﾌｫﾙﾀﾞとｺﾋﾟｰ先ﾌｫﾙﾀﾞが同じか、一方が他方の中にあります\n"
     "除外しない限り、ﾌｫﾙﾀﾞ同士を重ねることはできません\n%s\n%s";
 
+// A run may start from any folder (a timer, a service), so a relative option folder
+// would be a different folder at every start.
+constexpr char kOptionFolderRelative[] = "%sは「/」で始まるフォルダで指定してください（「~/」「C:」はホームフォルダ）\n%s";
+
 constexpr char kPacWorkPattern[] = "quopac@%d$fd";
 constexpr char kPacAllWorkPattern[] = "quoallpac@%d$fd";
 constexpr char kDiffWorkPattern[] = "quoDiff@%d$fd";
@@ -58,7 +65,7 @@ constexpr int kCreateAttempts = 100;
 // 2 the settings folder, 3 the folder the user chose. Other stored values act as 1.
 std::string WorkBase(int32_t kind, const std::string& chosen, const CAppSettings& settings) {
   if (kind == 2) return settings.SettingsFolder();
-  if (kind == 3) return FullPathName(chosen);
+  if (kind == 3) return FullPathName(ExpandHomeFolder(chosen));
   return settings.TempFolder();
 }
 
@@ -193,7 +200,37 @@ void CheckFoldersApart(const CCopyDirInfo& item, const CItemMasks& masks) {  // 
   if (overlap) Fail(StrPrintf(kFoldersOverlap, item.m_strSrc.c_str(), item.m_strDst.c_str()));
 }
 
+// The name the user knows an option folder by, and whether its use expands tokens (only
+// the move-aside folder's does).
+struct COptionFolder {
+  std::string CCopyPrm::*text;
+  const char* label;
+  bool tokens;
+};
+constexpr COptionFolder kOptionFolders[] = {
+    {&CCopyPrm::m_strMoveDir, "移動先フォルダ", true},
+    {&CCopyPrm::m_strPackWorkDir, "圧縮作業用フォルダ", false},
+    {&CCopyPrm::m_strDiffWorkDir, "世代管理用フォルダ", false},
+    {&CCopyPrm::m_strLogDir, "ログの出力先フォルダ", false},
+};
+
+// Every option folder that the item's options use must be a full path or a form of the
+// home folder; the move-aside folder may also begin with a token, which names a folder
+// of the item's own.
+void CheckOptionFolders(const CCopyPrm& prm) {  // throw CTryErr
+  for (const TField<CCopyPrm>& field : CopyPrmFields()) {
+    if (field.type != EFieldType::kFolder || (field.mattersWhen && !field.mattersWhen(prm))) continue;
+    for (const COptionFolder& folder : kOptionFolders) {
+      if (std::get<std::string CCopyPrm::*>(field.member) != folder.text) continue;
+      const std::string& text = prm.*folder.text;
+      if (!text.empty() && ((folder.tokens && text[0] == '<') || ExpandHomeFolder(text)[0] == '/')) continue;
+      Fail(StrPrintf(kOptionFolderRelative, folder.label, text.c_str()));
+    }
+  }
+}
+
 void PrepareItem(CCopyDirInfo& item, CItemMasks& masks, int index, CValidateEnv& env) {  // throw CTryErr
+  CheckOptionFolders(item.m_prm);
   ResolveFolders(item, env);
   ParseItemMasks(item, env.tokens, env.settings.debOut_Mask ? env.trace : nullptr, masks);
   CheckFoldersApart(item, masks);

@@ -8,6 +8,7 @@
 #include "engine/report_error.h"
 #include "engine/run_context.h"
 #include "platform/file_ops.h"
+#include "platform/home_folder.h"
 #include "platform/process.h"
 #include "settings/app_settings.h"
 
@@ -62,7 +63,7 @@ std::string LogFolder(const CCopyDirInfo& item, const CAppSettings& settings) {
     case 2:
       return item.m_strSrc;
     case 3:
-      return item.m_prm.m_strLogDir;
+      return ExpandHomeFolder(item.m_prm.m_strLogDir);
     default:
       return settings.SettingsFolder();
   }

@@ -31,13 +31,10 @@ int WriteFully(int fd, std::string_view bytes) {
   return 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetError(error, errno);
-    return false;
-  }
+namespace {
+
+// Reads fd to its end into bytes and closes it.
+bool ReadToEnd(int fd, std::string& bytes, int* error) {
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -52,6 +49,45 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
   }
   ::close(fd);
   return true;
+}
+
+// 0 for a regular file, else the error a reader of documents reports for the entry.
+int NotRegularError(mode_t mode) {
+  if (S_ISREG(mode)) return 0;
+  return S_ISDIR(mode) ? EISDIR : EOPNOTSUPP;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, errno);
+    return false;
+  }
+  return ReadToEnd(fd, bytes, error);
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes, int* error) {
+  bytes.clear();
+  // A device is not even opened (opening one may act on it). The check is made again on
+  // the open file, which may have been swapped in between; O_NONBLOCK keeps that open
+  // from waiting for a writer when it is a FIFO.
+  struct stat info{};
+  int code = ::stat(path.c_str(), &info) == 0 ? NotRegularError(info.st_mode) : 0;
+  const int fd = code == 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (code == 0 && fd < 0) code = errno;
+  if (code == 0 && ::fstat(fd, &info) != 0) code = errno;
+  if (code == 0) code = NotRegularError(info.st_mode);
+  if (code == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) code = errno;
+  if (code != 0) {
+    SetError(error, code);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  bytes.reserve(static_cast<size_t>(info.st_size));
+  return ReadToEnd(fd, bytes, error);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error) {

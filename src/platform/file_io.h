@@ -13,6 +13,10 @@ namespace ostrivane {
 int WriteFully(int fd, std::string_view bytes);
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* error = nullptr);
+// The same for a file that must be a regular file: a folder fails with EISDIR, a FIFO,
+// device or socket with EOPNOTSUPP, without waiting for a writer and without reading
+// from it (an endless device would otherwise fill the memory).
+bool ReadRegularFile(const std::string& path, std::string& bytes, int* error = nullptr);
 
 // Writes bytes to a temporary name in the same folder, flushes it to the disk and
 // renames it over path, so a crash never leaves a half-written file. On failure only

@@ -21,6 +21,7 @@ void WriteField(CArchiveWriter& out, const TField<RECORD>& field, const RECORD& 
       out.WriteInt32(field.Int(record));
       break;
     case EFieldType::kText:
+    case EFieldType::kFolder:
       out.WriteString(field.Text(record));
       break;
     case EFieldType::kDateTime:
@@ -33,10 +34,13 @@ template <class RECORD>
 void ReadField(CArchiveReader& in, const TField<RECORD>& field, RECORD& record) {
   switch (field.type) {
     case EFieldType::kInteger:
+      field.Int(record) = field.range.Mend(in.ReadInt32());
+      break;
     case EFieldType::kSwitch:
       field.Int(record) = in.ReadInt32();
       break;
     case EFieldType::kText:
+    case EFieldType::kFolder:
       field.Text(record) = in.ReadString();
       break;
     case EFieldType::kDateTime:
@@ -71,6 +75,7 @@ uint64_t MinFieldBytes(const std::vector<TField<RECORD>>& fields, int version) {
         bytes += 4;
         break;
       case EFieldType::kText:
+      case EFieldType::kFolder:
         bytes += 1;  // the length of an empty text
         break;
       case EFieldType::kDateTime:

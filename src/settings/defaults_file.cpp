@@ -151,7 +151,7 @@ void CDefaultsFile::Parse(std::string_view bytes) {
 bool CDefaultsFile::ReadFile(std::string& bytes) {
   const uint64_t start = m_clock.TickCount();
   for (;;) {
-    if (ReadWholeFile(m_strPath, bytes, &m_nOpenError)) return true;
+    if (ReadRegularFile(m_strPath, bytes, &m_nOpenError)) return true;
     if (!MayPass(m_nOpenError) || TimeIsUp(m_clock, start, kOpenTimeoutMs)) return false;
     m_clock.Sleep(kOpenRetryMs);
   }

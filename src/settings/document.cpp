@@ -47,8 +47,9 @@ EDocOpenResult CQuorvelinDoc::OnOpenDocument(const std::string& path, std::strin
   message.clear();
   std::string bytes;
   int error = 0;
-  // A file that cannot be read at all leaves the open document as it was.
-  if (!ReadWholeFile(path, bytes, &error)) {
+  // A file that cannot be read at all leaves the open document as it was. Only a
+  // regular file is read: a FIFO would wait forever and a device may never end.
+  if (!ReadRegularFile(path, bytes, &error)) {
     message = CannotOpenText(path, error);
     return EDocOpenResult::kNotOpened;
   }

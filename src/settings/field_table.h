@@ -12,7 +12,42 @@
 
 namespace ostrivane {
 
-enum class EFieldType { kInteger, kSwitch, kText, kDateTime };
+// kFolder is a text that names a folder: it is stored and compared as any text, and
+// whoever enters one makes it a full path.
+enum class EFieldType { kInteger, kSwitch, kText, kFolder, kDateTime };
+
+// The values an integer option may hold: a span of numbers, or any sum of some bits (an
+// attribute mask). A stored value outside them is mended when it is read: a span gives
+// the value its options page would show for it, a mask drops the bits it does not know.
+// So no run ever meets a mode the options do not define.
+struct CIntRange {
+  enum class EKind { kAny, kSpan, kBits };
+  EKind kind = EKind::kAny;
+  int32_t low = 0;
+  int32_t high = 0;     // kBits: the bits allowed
+  int32_t outside = 0;  // kSpan: what a stored value outside low..high reads as
+
+  constexpr bool Allows(int32_t value) const {
+    switch (kind) {
+      case EKind::kSpan:
+        return value >= low && value <= high;
+      case EKind::kBits:
+        return (value & ~high) == 0;
+      case EKind::kAny:
+        break;
+    }
+    return true;
+  }
+  constexpr int32_t Mend(int32_t value) const {
+    if (Allows(value)) return value;
+    return kind == EKind::kBits ? (value & high) : outside;
+  }
+};
+
+constexpr CIntRange SpanRange(int32_t low, int32_t high, int32_t outside) {
+  return CIntRange{CIntRange::EKind::kSpan, low, high, outside};
+}
+constexpr CIntRange BitsRange(int32_t bits) { return CIntRange{CIntRange::EKind::kBits, 0, bits, 0}; }
 
 template <class RECORD>
 struct TField {
@@ -25,6 +60,7 @@ struct TField {
   // field matters (null: always compared).
   bool neverCompared = false;
   bool (*mattersWhen)(const RECORD&) = nullptr;
+  CIntRange range{};  // integers only
 
   int32_t& Int(RECORD& r) const { return r.*std::get<int32_t RECORD::*>(member); }
   const int32_t& Int(const RECORD& r) const { return r.*std::get<int32_t RECORD::*>(member); }
@@ -42,6 +78,7 @@ bool FieldEquals(const TField<RECORD>& field, const RECORD& a, const RECORD& b) 
     case EFieldType::kSwitch:
       return field.Int(a) == field.Int(b);
     case EFieldType::kText:
+    case EFieldType::kFolder:
       return field.Text(a) == field.Text(b);
     case EFieldType::kDateTime:
       return SameSecond(field.Date(a), field.Date(b));

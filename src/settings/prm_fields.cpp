@@ -8,6 +8,7 @@ using F = TField<P>;
 constexpr EFieldType kInt = EFieldType::kInteger;
 constexpr EFieldType kSw = EFieldType::kSwitch;
 constexpr EFieldType kTxt = EFieldType::kText;
+constexpr EFieldType kDir = EFieldType::kFolder;
 constexpr EFieldType kDt = EFieldType::kDateTime;
 
 // When a dependent option matters for the settings comparison.
@@ -40,11 +41,28 @@ F When(const char* name, EFieldType type, F::Member member, bool (*matters)(cons
 }
 F Never(const char* name, EFieldType type, F::Member member) { return F{name, type, member, 0, true, nullptr}; }
 
+// An integer option with the values its options page offers.
+F Ranged(F field, CIntRange range) {
+  field.range = range;
+  return field;
+}
+
+// A three-way choice stored as 1, 2, 3; the page shows any other value as the first.
+constexpr CIntRange kChoiceOf3 = SpanRange(1, 3, 1);
+// The attribute bits a skip mask can hold: hidden and system.
+constexpr CIntRange kSkipBits = BitsRange(0x0C);
+// The attribute bits of m_nSetAttr: read-only, hidden, system and archive, each either
+// to be set or, shifted left by 8, to be left as it is.
+constexpr CIntRange kSetBits = BitsRange(0x4E4E);
+// A size threshold as its page takes it.
+constexpr CIntRange kSizeSpan = SpanRange(0, 1000000, 0);
+
 }  // namespace
 
 const std::vector<TField<CCopyPrm>>& CopyPrmFields() {
   static const std::vector<F> fields = {
-      Always("m_nDateMode", kInt, &P::m_nDateMode),
+      // The page shows any other value as its last choice, no comparison (0).
+      Ranged(Always("m_nDateMode", kInt, &P::m_nDateMode), SpanRange(0, 3, 0)),
       Always("m_bOnlyExist", kSw, &P::m_bOnlyExist),
       Always("m_bOnlyNotExist", kSw, &P::m_bOnlyNotExist),
       Always("m_bOthersIgnore", kSw, &P::m_bOthersIgnore),
@@ -69,8 +87,8 @@ const std::vector<TField<CCopyPrm>>& CopyPrmFields() {
       When("m_bMoveKeepDirs", kSw, &P::m_bMoveKeepDirs, Move),
       Always("m_bPack", kSw, &P::m_bPack),
       When("m_bPackAll", kSw, &P::m_bPackAll, Pack),
-      When("m_nPackWorkKind", kInt, &P::m_nPackWorkKind, Pack),
-      When("m_strPackWorkDir", kTxt, &P::m_strPackWorkDir, PackWorkDir),
+      Ranged(When("m_nPackWorkKind", kInt, &P::m_nPackWorkKind, Pack), kChoiceOf3),
+      When("m_strPackWorkDir", kDir, &P::m_strPackWorkDir, PackWorkDir),
       Never("m_strPacName", kTxt, &P::m_strPacName),
       Never("m_strPacAllName", kTxt, &P::m_strPacAllName),
       When("m_bAskPacName", kSw, &P::m_bAskPacName, Pack),
@@ -79,13 +97,13 @@ const std::vector<TField<CCopyPrm>>& CopyPrmFields() {
       Always("m_bSkipNew", kSw, &P::m_bSkipNew),
       When("m_dtNew", kDt, &P::m_dtNew, SkipNew),
       Always("m_bSkipSmall", kSw, &P::m_bSkipSmall),
-      When("m_nSmallSize", kInt, &P::m_nSmallSize, SkipSmall),
+      Ranged(When("m_nSmallSize", kInt, &P::m_nSmallSize, SkipSmall), kSizeSpan),
       Always("m_bSkipLarge", kSw, &P::m_bSkipLarge),
-      When("m_nLargeSize", kInt, &P::m_nLargeSize, SkipLarge),
+      Ranged(When("m_nLargeSize", kInt, &P::m_nLargeSize, SkipLarge), kSizeSpan),
       Always("m_bConfirmOverwrite", kSw, &P::m_bConfirmOverwrite),
       Always("m_bSafeOverwrite", kSw, &P::m_bSafeOverwrite),
-      Always("m_nOverwriteMode", kInt, &P::m_nOverwriteMode),
-      When("m_strMoveDir", kTxt, &P::m_strMoveDir, MoveAside),
+      Ranged(Always("m_nOverwriteMode", kInt, &P::m_nOverwriteMode), kChoiceOf3),
+      When("m_strMoveDir", kDir, &P::m_strMoveDir, MoveAside),
       When("m_bMoveDated", kSw, &P::m_bMoveDated, MoveAside),
       When("m_bMoveY", kSw, &P::m_bMoveY, MoveDated),
       When("m_bMoveM", kSw, &P::m_bMoveM, MoveDated),
@@ -98,22 +116,23 @@ const std::vector<TField<CCopyPrm>>& CopyPrmFields() {
       When("m_bDelDstFirst", kSw, &P::m_bDelDstFirst, DelDst),
       Always("m_bDelSrc", kSw, &P::m_bDelSrc),
       When("m_bDelSrcFirst", kSw, &P::m_bDelSrcFirst, DelSrc),
-      Always("m_nDelSkipAttr", kInt, &P::m_nDelSkipAttr),
-      Always("m_nCopySkipAttr", kInt, &P::m_nCopySkipAttr),
+      Ranged(Always("m_nDelSkipAttr", kInt, &P::m_nDelSkipAttr), kSkipBits),
+      Ranged(Always("m_nCopySkipAttr", kInt, &P::m_nCopySkipAttr), kSkipBits),
       Always("m_bSetAttr", kSw, &P::m_bSetAttr),
-      When("m_nSetAttr", kInt, &P::m_nSetAttr, SetAttr),
+      Ranged(When("m_nSetAttr", kInt, &P::m_nSetAttr, SetAttr), kSetBits),
       Always("m_bDiff", kSw, &P::m_bDiff),
-      When("m_nDiffCount", kInt, &P::m_nDiffCount, Diff),
-      When("m_nDiffWorkKind", kInt, &P::m_nDiffWorkKind, Diff),
-      When("m_strDiffWorkDir", kTxt, &P::m_strDiffWorkDir, DiffWorkDir),
-      Always("m_nErrorMode", kInt, &P::m_nErrorMode),
+      Ranged(When("m_nDiffCount", kInt, &P::m_nDiffCount, Diff), SpanRange(1, 999, 3)),
+      Ranged(When("m_nDiffWorkKind", kInt, &P::m_nDiffWorkKind, Diff), kChoiceOf3),
+      When("m_strDiffWorkDir", kDir, &P::m_strDiffWorkDir, DiffWorkDir),
+      Ranged(Always("m_nErrorMode", kInt, &P::m_nErrorMode), kChoiceOf3),
       Always("m_bLog", kSw, &P::m_bLog),
-      When("m_nLogPlace", kInt, &P::m_nLogPlace, Log),
-      When("m_strLogDir", kTxt, &P::m_strLogDir, LogDir),
+      // The page shows any other value as its first choice, the source folder (2).
+      Ranged(When("m_nLogPlace", kInt, &P::m_nLogPlace, Log), SpanRange(1, 4, 2)),
+      When("m_strLogDir", kDir, &P::m_strLogDir, LogDir),
       When("m_bLogOpen", kSw, &P::m_bLogOpen, Log),
       When("m_strLogApp", kTxt, &P::m_strLogApp, LogApp),
       When("m_strLogName", kTxt, &P::m_strLogName, Log),
-      When("m_nLogMode", kInt, &P::m_nLogMode, Log),
+      Ranged(When("m_nLogMode", kInt, &P::m_nLogMode, Log), SpanRange(1, 2, 1)),
   };
   return fields;
 }
@@ -121,8 +140,8 @@ const std::vector<TField<CCopyPrm>>& CopyPrmFields() {
 const std::vector<TField<CCopyDirInfo>>& CopyItemTextFields() {
   using I = CCopyDirInfo;
   static const std::vector<TField<I>> fields = {
-      {"m_strDstDir", kTxt, &I::m_strDstDir},
-      {"m_strSrcDir", kTxt, &I::m_strSrcDir},
+      {"m_strDstDir", kDir, &I::m_strDstDir},
+      {"m_strSrcDir", kDir, &I::m_strSrcDir},
       {"m_strCopyMask", kTxt, &I::m_strCopyMask},
       {"m_strNoCopyMask", kTxt, &I::m_strNoCopyMask},
       {"m_strIgnoreMask", kTxt, &I::m_strIgnoreMask},

@@ -72,9 +72,9 @@ const CFieldCase kItemFields[] = {
     {"m_bSkipNew", "1", nullptr},
     {"m_dtNew", "2038/1/19 3:14:08", "2038/01/19 03:14:08"},
     {"m_bSkipSmall", "1", nullptr},
-    {"m_nSmallSize", "2147483647", nullptr},
+    {"m_nSmallSize", "1000000", nullptr},
     {"m_bSkipLarge", "1", nullptr},
-    {"m_nLargeSize", "-2147483648", nullptr},
+    {"m_nLargeSize", "1", nullptr},
     {"m_bConfirmOverwrite", "0", nullptr},
     {"m_bSafeOverwrite", "0", nullptr},
     {"m_nOverwriteMode", "3", nullptr},
@@ -91,8 +91,8 @@ const CFieldCase kItemFields[] = {
     {"m_bDelDstFirst", "1", nullptr},
     {"m_bDelSrc", "1", nullptr},
     {"m_bDelSrcFirst", "1", nullptr},
-    {"m_nDelSkipAttr", "0x0E", "14"},
-    {"m_nCopySkipAttr", "0X40", "64"},
+    {"m_nDelSkipAttr", "0x0C", "12"},
+    {"m_nCopySkipAttr", "0X04", "4"},
     {"m_bSetAttr", "1", nullptr},
     {"m_nSetAttr", "0x0204", "516"},
     {"m_bDiff", "1", nullptr},
@@ -140,13 +140,14 @@ std::map<std::string, std::vector<std::string>> Sections(const std::string& outp
   return sections;
 }
 
-// name -> default, from the `fields` lines of one section.
+// name -> default (the third column), from the `fields` lines of one section.
 std::map<std::string, std::string> Defaults(const std::vector<std::string>& fieldLines) {
   std::map<std::string, std::string> defaults;
   for (const std::string& line : fieldLines) {
     const size_t tab1 = line.find('\t');
     const size_t tab2 = line.find('\t', tab1 + 1);
-    defaults[line.substr(0, tab1)] = line.substr(tab2 + 1);
+    const size_t tab3 = line.find('\t', tab2 + 1);
+    defaults[line.substr(0, tab1)] = line.substr(tab2 + 1, tab3 - tab2 - 1);
   }
   return defaults;
 }

@@ -276,6 +276,78 @@ TEST_F(ValidateTest, WorkFoldersArePrivateAndMadeInTheChosenBase) {
   EXPECT_TRUE(m_host.Shown().empty());
 }
 
+// The move-aside, log and work folders are used from wherever a run starts: one that
+// the options use must be a full path or stand for the home folder, or the item is
+// refused before anything is prepared. One the options do not use is not looked at.
+TEST_F(ValidateTest, OptionFoldersInUseMustNotBeRelative) {
+  const std::string home = m_dir / "userhome";
+  CScopedEnv homeEnv("HOME", home.c_str());
+  const struct {
+    const char* label;
+    std::string CCopyPrm::*text;
+    void (*use)(CCopyPrm&);
+    std::string CCopyDirInfo::*work;  // the work folder made in it (null: none)
+    const char* workName;
+  } cases[] = {
+      {"移動先フォルダ", &CCopyPrm::m_strMoveDir, [](CCopyPrm& p) { p.m_nOverwriteMode = 3; }, nullptr, ""},
+      {"ログの出力先フォルダ", &CCopyPrm::m_strLogDir, [](CCopyPrm& p) { p.m_nLogPlace = 3; }, nullptr, ""},
+      {"圧縮作業用フォルダ", &CCopyPrm::m_strPackWorkDir,
+       [](CCopyPrm& p) {
+         p.m_bPack = 1;
+         p.m_nPackWorkKind = 3;
+       },
+       &CCopyDirInfo::m_strPacWork, "/quopac@0$fd"},
+      {"世代管理用フォルダ", &CCopyPrm::m_strDiffWorkDir,
+       [](CCopyPrm& p) {
+         p.m_bDiff = 1;
+         p.m_nDiffWorkKind = 3;
+       },
+       &CCopyDirInfo::m_strDiffWork, "/quoDiff@0$fd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* relative : {"backup", "./backup", "C:\\old", "~user/x", ""}) {
+      CMessageRecorder host;
+      CValidateEnv env = EnvWith(host);
+      CItemMasks masks;
+      CCopyDirInfo item = Item(m_src, m_dir / "out");
+      c.use(item.m_prm);
+      item.m_prm.*c.text = relative;
+      EXPECT_EQ(ValidateItem(item, masks, 0, 1, env), 0) << relative;
+      ASSERT_EQ(host.Shown().size(), 1u);
+      EXPECT_EQ(host.Shown()[0].text, std::string(c.label) +
+                                          "は「/」で始まるフォルダで指定してください（「~/」「C:」はホームフォルダ）\n" +
+                                          relative);
+      EXPECT_EQ(item.m_strSrc, "");  // refused before the folders were resolved
+    }
+    for (const std::string& taken : std::vector<std::string>{"C:", "c:\\", "~", "~/kept", m_dir / "abs"}) {
+      CCopyDirInfo item = Item(m_src, m_dir / "out");
+      c.use(item.m_prm);
+      item.m_prm.*c.text = taken;
+      ASSERT_EQ(Validate(item), 1) << taken;
+      const std::string base = taken[0] == '/' ? taken : taken == "~/kept" ? home + "/kept" : home;
+      if (c.work) {
+        EXPECT_EQ(item.*c.work, base + c.workName);
+      }
+      ASSERT_EQ(m_work.CleanUp(m_host), 1);
+    }
+    CCopyDirInfo unused = Item(m_src, m_dir / "out");
+    unused.m_prm.*c.text = "backup";
+    EXPECT_EQ(Validate(unused), 1);
+  }
+  // Only the move-aside folder's use expands tokens.
+  CCopyDirInfo moveAside = Item(m_src, m_dir / "out");
+  moveAside.m_prm.m_nOverwriteMode = 3;
+  moveAside.m_prm.m_strMoveDir = "<]";
+  EXPECT_EQ(Validate(moveAside), 1);
+  CCopyDirInfo log = Item(m_src, m_dir / "out");
+  log.m_prm.m_nLogPlace = 3;
+  log.m_prm.m_strLogDir = "<]";
+  EXPECT_EQ(Validate(log), 0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{
+                         "ログの出力先フォルダは「/」で始まるフォルダで指定してください（「~/」「C:」はホームフォルダ）\n<]"});
+}
+
 TEST_F(ValidateTest, TheWholeListFolderIsMadeForTheFirstItemOnly) {
   CCopyDirInfo second = PackingItem(m_dir / "out", true);
   ASSERT_EQ(Validate(second, 1), 1);

@@ -1,10 +1,15 @@
 #include "settings/document.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
 
+#include "platform/system_error.h"
 #include "settings/settings_test_support.h"
 #include "support/temp_dir.h"
 
@@ -391,6 +396,36 @@ TEST_F(DocumentTest, FileThatCannotBeOpenedLeavesTheDocumentAsItWas) {
     EXPECT_EQ(doc.m_path.m_strFull, dir / "current.qvn");
     EXPECT_TRUE(doc.m_bModified);
   }
+}
+
+// A FIFO would wait for a writer forever and a device may never end: neither is read,
+// nor a folder. A link to a document is read as the document.
+TEST_F(DocumentTest, OnlyRegularFilesAreReadAsDocuments) {
+  CTempDir dir;
+  const std::string fifo = dir / "fifo.qvn";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {{fifo, EOPNOTSUPP}, {"/dev/zero", EOPNOTSUPP}, {dir.Path(), EISDIR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    CQuorvelinDoc doc;
+    doc.m_list.m_items.Add(CCopyDirInfo());
+    std::string message;
+    EXPECT_EQ(doc.OnOpenDocument(c.path, message), EDocOpenResult::kNotOpened);
+    EXPECT_EQ(message, c.path + "\n" + SystemErrorText(c.error));
+    EXPECT_EQ(doc.m_list.m_items.GetSize(), 1);
+  }
+  CQuorvelinDoc saved;
+  saved.m_list.m_items.Add(CCopyDirInfo());
+  std::string error;
+  ASSERT_TRUE(saved.OnSaveDocument(dir / "list.qvn", error)) << error;
+  ASSERT_EQ(::symlink("list.qvn", (dir / "link.qvn").c_str()), 0);
+  CQuorvelinDoc linked;
+  std::string message;
+  EXPECT_EQ(linked.OnOpenDocument(dir / "link.qvn", message), EDocOpenResult::kOpened) << message;
+  EXPECT_EQ(linked.m_list.m_items.GetSize(), 1);
 }
 
 TEST_F(DocumentTest, EmptyFileOpensAsAnEmptyDocumentWithoutAMessage) {
