@@ -314,7 +314,7 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       if (!RunItem(run, ctx, seams, items.pack, singlePass, false)) throw CTryErr();
       if (!singlePass) {
         ReportBar(run.m_progress, 1, 50, run.m_fldSrc.CountEntries());
-        const int32_t scanSkipped = run.m_count.m_nSkipped;  // the reading pass counted the source's special files
+        const int32_t scanSkipped = run.m_count.m_nSkipped;  // the source's, met by the reading pass
         StartPass(run, ctx, j);
         run.m_count.m_nSkipped = scanSkipped;
         ReportItemCount(run.m_progress, j, count);
