@@ -38,4 +38,10 @@ std::string LexicalFullPath(std::string_view path, std::string_view currentFolde
   return full;
 }
 
+std::string ParentPath(std::string_view fullPath) {
+  const size_t slash = fullPath.rfind('/');
+  if (slash == std::string_view::npos || fullPath == "/") return std::string();
+  return slash == 0 ? std::string("/") : std::string(fullPath.substr(0, slash));
+}
+
 }  // namespace ostrivane

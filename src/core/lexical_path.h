@@ -13,4 +13,8 @@ namespace ostrivane {
 // path has no full form and gives the empty text. No length limit applies.
 std::string LexicalFullPath(std::string_view path, std::string_view currentFolder);
 
+// The folder that holds the entry at the full path fullPath ("/" for an entry of the
+// root); empty for the root itself and for a text without "/": nothing lies above.
+std::string ParentPath(std::string_view fullPath);
+
 }  // namespace ostrivane

@@ -169,7 +169,7 @@ void GiveUpLevel(CLevel& lv) {
   lv.src.m_bComplete = 0;
 }
 
-// The folder that takes the previous file in overwrite mode 3// The folder that takes the previous file in overwrite mode 3: the move-aside folder
+// The folder that takes the previous file in overwrite mode 3: the move-aside folder
 // with the item's tokens expanded, the run's dated folder, the destination's relative
 // folder, and the stored name.
 std::string MoveAsidePath(const CLevel& lv, const std::string& stored) {
@@ -350,7 +350,10 @@ int CopyLevel(CLevel& lv, bool root) {
   CFolder* other = lv.counterpart;
   const bool there = other != nullptr && !other->m_bPlaceholder;
   const bool create = !prm.m_bOnlyExist && !there;
-  const int ready = create || (there && !root) ? EnsureDestinationFolder(lv, create) : 1;
+  // A counterpart that was just listed (never through a link below the root) is a real
+  // folder; one whose listing was refused may be a link put in its place.
+  const bool doubtful = there && !root && other->m_bUnreadable;
+  const int ready = create || doubtful ? EnsureDestinationFolder(lv, create) : 1;
   if (ready == 0) return 0;
   if (ready == 2) {
     GiveUpLevel(lv);

@@ -39,7 +39,6 @@ struct CSide {
 CSide SideOf(CItemRun& run, bool destination) {
   CDeletionNotes& notes = run.m_deletion;
   if (destination) return {true, kReasonDstFile, kReasonDstFolder, run.m_strToWork, true, notes.m_blindDst};
-
   return {false, kReasonSrcFile, kReasonSrcFolder, run.m_strFromWork, false, notes.m_blindSrc};
 }
 
@@ -114,8 +113,6 @@ void CountDeleted(CItemRun& run, const CDeleteEntry& entry) {
 
 // --- Places that cannot be trusted ---------------------------------------------------
 
-bool IsBlind(const std::vector<std::string>& blind, const std::string& rel) { return AnyCovers(blind, rel); }
-
 struct CWithheld {
   const char* log = nullptr;
   const char* prompt = nullptr;
@@ -158,7 +155,7 @@ int ReportWithheld(CItemRun& run, const CWithheld& why) {
 // is noted for the rest of the pass and the failure reported. 0 ends the item.
 int CheckSight(CItemRun& run, const CSide& side, const CFolder& x, const CFolder* other, bool root,
                const std::string& blindRel, bool& blind) {
-  blind = IsBlind(side.blind, blindRel);
+  blind = AnyCovers(side.blind, blindRel);
   if (blind) return 1;
   CWithheld why;
   if (!FindWithheld(run, side, x, other, root, why)) return 1;
@@ -287,13 +284,8 @@ bool PairedRootHolds(const CItemRun& run, bool toSide) {
   const std::string& base = toSide ? run.m_strFromWork : run.m_strToWork;
   const bool againstSource = toSide != IsReverseRun(run);
   if (againstSource && run.m_pItem->m_bSrcCreated) return false;
-  CDirReader reader;
-  if (!reader.Open(base, run.m_clock, kListTotalMs, kListStepMs, nullptr, /*followLink=*/true)) return false;
-  CDirEntry entry;
-  while (reader.Next(entry)) {
-    if (!IsProgramEntry(run, entry)) return true;
-  }
-  return false;
+  return !IsFolderEmpty(base, run.m_clock, /*followLink=*/true,
+                        [&run](const CDirEntry& entry) { return IsProgramEntry(run, entry); });
 }
 
 // held: whether deletions of the side may go on. The first deletion of a side in a pass
@@ -307,7 +299,7 @@ int CheckPairedRoot(CItemRun& run, bool toSide, bool& held) {
   held = state == 1;
   if (held) return 1;
   const CSide side = SideOf(run, toSide);
-  if (!IsBlind(side.blind, std::string())) side.blind.push_back(std::string());
+  if (!AnyCovers(side.blind, std::string())) side.blind.push_back(std::string());
   const std::string& base = toSide ? run.m_strFromWork : run.m_strToWork;
   return ReportWithheld(run, {kWithheldEmptyLog, kWithheldEmptyPrompt, base});
 }
@@ -376,7 +368,7 @@ int DeleteDstOnlyTree(CItemRun& run, CFolder& folder, const std::string& path, c
                       const std::string& name) {
   // Below a source folder that could not be read the folder is not known to be one of
   // the destination only: it is neither read nor emptied, and never goes as a whole.
-  if (IsBlind(run.m_deletion.m_blindDst, rel)) {
+  if (AnyCovers(run.m_deletion.m_blindDst, rel)) {
     folder.m_bComplete = 0;
     return 1;
   }
@@ -394,7 +386,7 @@ int DeleteDstOnlyTree(CItemRun& run, CFolder& folder, const std::string& path, c
 
 int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std::string& rel, bool top) {
   const CSide side = SideOf(run, destination);
-  if (!WasRead(folder) || IsBlind(side.blind, rel)) folder.m_bComplete = 0;
+  if (!WasRead(folder) || AnyCovers(side.blind, rel)) folder.m_bComplete = 0;
   bool whole = folder.m_bComplete && OneSided(folder);
   TTStrKeyArray<CFolder>& subs = folder.m_subFolders;
   for (int i = 0; i < subs.GetCount(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/str_format.h"
 #include "engine/copy_one_file.h"
+#include "engine/deletion_notes.h"
 #include "engine/folder_scan.h"
 #include "engine/item_run.h"
 #include "engine/report_error.h"
@@ -26,9 +27,15 @@ void NoteIdentity(CItemRun& run, const std::string& path) {
 }
 
 bool IsToSide(const CItemRun& run, const CFolder& folder) {
-  const std::string& to = run.m_strToWork;
-  const std::string& path = folder.m_strPath;
-  return !to.empty() && path.compare(0, to.size(), to) == 0 && (path.size() == to.size() || path[to.size()] == '/');
+  return !run.m_strToWork.empty() && CoversRel(run.m_strToWork, folder.m_strPath);
+}
+
+bool IsAsideFile(const CDirEntry& entry) { return entry.kind != EEntryKind::kFolder && IsAsideName(entry.name); }
+
+// The name an aside file stands in for: what follows "B<n>#@_".
+std::string OwnName(const std::string& asidePath) {
+  const size_t mark = asidePath.find("#@_", asidePath.rfind('/') + 1);
+  return asidePath.substr(0, asidePath.rfind('/') + 1) + asidePath.substr(mark + 3);
 }
 
 }  // namespace
@@ -68,7 +75,7 @@ void NoteOwnEntries(CItemRun& run) {
 }
 
 bool IsProgramEntry(const CItemRun& run, const CDirEntry& entry) {
-  if (entry.kind != EEntryKind::kFolder && IsAsideName(entry.name)) return true;
+  if (IsAsideFile(entry)) return true;
   for (const CFileIdentity& own : run.m_ownEntries) {
     if (own.m_ino == entry.inode && own.m_dev == entry.device) return true;
   }
@@ -76,16 +83,21 @@ bool IsProgramEntry(const CItemRun& run, const CDirEntry& entry) {
 }
 
 bool IsOwnEntry(CItemRun& run, const CFolder& folder, const CDirEntry& entry) {
-  if (!IsProgramEntry(run, entry)) return false;
-  if (entry.kind != EEntryKind::kFolder && IsAsideName(entry.name) && IsToSide(run, folder)) {
-    run.m_leftovers.push_back(JoinName(folder.m_strPath, entry.name));
+  if (IsAsideFile(entry)) {
+    if (IsToSide(run, folder)) run.m_leftovers.push_back(JoinName(folder.m_strPath, entry.name));
+    return true;
   }
-  return true;
+  return IsProgramEntry(run, entry);
 }
 
 int RemoveLeftovers(CItemRun& run) {
   const bool test = run.m_pRun != nullptr && run.m_pRun->m_bTest;
   for (const std::string& path : run.m_leftovers) {
+    // A copy killed while it rewrote a file in place leaves the only copy of the
+    // previous file under the aside name, its own name missing: it stays until its own
+    // name holds a file again (the next copy of it), so that nothing is lost should its
+    // source be gone meanwhile. (A name cut short to fit makes no own name: it stays.)
+    if (PathKind(OwnName(path)) == 0) continue;
     run.m_log.WriteLineF(kLeftoverLog, path.c_str());
     if (test) continue;
     for (;;) {

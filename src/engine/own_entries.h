@@ -4,7 +4,7 @@
 // versions aside, the item's result log, the run's work folders, and the aside files
 // ("B<n>#@_name") that a copy writes before it takes its name. A run never copies,
 // deletes or counts any of these; aside files that a killed run left in the to side
-// are removed by the next pass.
+// are removed by a later pass once their own names hold files again.
 #include <string>
 #include <string_view>
 
@@ -34,7 +34,8 @@ bool IsProgramEntry(const CItemRun& run, const CDirEntry& entry);
 bool IsOwnEntry(CItemRun& run, const CFolder& folder, const CDirEntry& entry);
 
 // Removes the aside files of killed runs that the pass found in the to side, each with
-// a log line (a test run only logs them). 1 or 0 (the error policy ended the item).
+// a log line (a test run only logs them); one whose own name holds nothing stays, as it
+// may hold the only copy of the previous file. 1 or 0 (the error policy ended the item).
 int RemoveLeftovers(CItemRun& run);
 
 }  // namespace ostrivane

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/forbidden_chars.h"
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "core/text.h"
 #include "core/try_err.h"
@@ -142,6 +143,17 @@ void MakeWorkFolders(CCopyDirInfo& item, int index, CValidateEnv& env) {  // thr
   }
 }
 
+// Moves the last component of the full path path onto the front of rel; false at the
+// root, above which nothing lies.
+bool StepUp(std::string& path, std::string& rel) {
+  const std::string parent = ParentPath(path);
+  if (parent.empty()) return false;
+  const std::string name = path.substr(parent == "/" ? 1 : parent.size() + 1);
+  rel = rel.empty() ? name : name + "/" + rel;
+  path = parent;
+  return true;
+}
+
 // The path of inner below outer ("" when they are the same folder), found by identity:
 // inner, its links followed, and each folder above it are compared with outer by
 // device and inode, so a link or a second mount of the same folder is seen through.
@@ -153,20 +165,12 @@ bool RelativeBelow(const std::string& outer, const std::string& inner, std::stri
   std::string path = inner;
   rel.clear();
   while (!ResolvedPath(path, path)) {
-    const size_t slash = path.rfind('/');
-    if (path == "/" || slash == std::string::npos) return false;
-    const std::string name = path.substr(slash + 1);
-    if (!name.empty()) rel = rel.empty() ? name : name + "/" + rel;
-    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    if (!StepUp(path, rel)) return false;
   }
   for (;;) {
     CFileIdentity here;
     if (IdentityOfPath(path + "/.", here) && SameIdentity(here, top)) return true;
-    const size_t slash = path.rfind('/');
-    if (path == "/" || slash == std::string::npos) return false;
-    const std::string name = path.substr(slash + 1);
-    rel = rel.empty() ? name : name + "/" + rel;
-    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    if (!StepUp(path, rel)) return false;
   }
 }
 
@@ -217,15 +221,22 @@ constexpr COptionFolder kOptionFolders[] = {
 // Every option folder that the item's options use must be a full path or a form of the
 // home folder; the move-aside folder may also begin with a token, which names a folder
 // of the item's own.
-void CheckOptionFolders(const CCopyPrm& prm) {  // throw CTryErr
+// Whether the item's options use the folder text (the field table knows when a field
+// matters).
+bool InUse(const CCopyPrm& prm, std::string CCopyPrm::*text) {
   for (const TField<CCopyPrm>& field : CopyPrmFields()) {
-    if (field.type != EFieldType::kFolder || (field.mattersWhen && !field.mattersWhen(prm))) continue;
-    for (const COptionFolder& folder : kOptionFolders) {
-      if (std::get<std::string CCopyPrm::*>(field.member) != folder.text) continue;
-      const std::string& text = prm.*folder.text;
-      if (!text.empty() && ((folder.tokens && text[0] == '<') || ExpandHomeFolder(text)[0] == '/')) continue;
-      Fail(StrPrintf(kOptionFolderRelative, folder.label, text.c_str()));
-    }
+    const auto* member = std::get_if<std::string CCopyPrm::*>(&field.member);
+    if (member != nullptr && *member == text) return !field.mattersWhen || field.mattersWhen(prm);
+  }
+  return true;
+}
+
+void CheckOptionFolders(const CCopyPrm& prm) {  // throw CTryErr
+  for (const COptionFolder& folder : kOptionFolders) {
+    const std::string& text = prm.*folder.text;
+    if (!InUse(prm, folder.text)) continue;
+    if (!text.empty() && ((folder.tokens && text[0] == '<') || ExpandHomeFolder(text)[0] == '/')) continue;
+    Fail(StrPrintf(kOptionFolderRelative, folder.label, text.c_str()));
   }
 }
 

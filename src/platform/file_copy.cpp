@@ -196,12 +196,8 @@ int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
 // A given file time as a timespec; the source's own time when they agree at 100 ns, so
 // that its nanoseconds survive.
 timespec TimeToSet(uint64_t fileTime, const timespec& own) {
-  if (fileTime == 0) return timespec{0, UTIME_OMIT};
-  if (fileTime == FileTimeFromUnix(own.tv_sec, own.tv_nsec)) return own;
-  int64_t seconds = 0;
-  int64_t nanoseconds = 0;
-  UnixFromFileTime(fileTime, seconds, nanoseconds);
-  return timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+  if (fileTime != 0 && fileTime == FileTimeFromUnix(own.tv_sec, own.tv_nsec)) return own;
+  return TimespecToSet(fileTime);
 }
 
 // Only root can give a copy the source's owner. The program never changes its user

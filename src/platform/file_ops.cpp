@@ -354,14 +354,16 @@ std::string NumberedName(std::string_view name, int number, const char* before, 
   return NameWithin("", name, before + std::to_string(number) + after, maxBytes);
 }
 
-bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime) {
-  timespec times[2]{};
+timespec TimespecToSet(uint64_t fileTime) {
+  if (fileTime == 0) return timespec{0, UTIME_OMIT};
   int64_t seconds = 0;
   int64_t nanoseconds = 0;
-  UnixFromFileTime(accessTime, seconds, nanoseconds);
-  times[0] = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
-  UnixFromFileTime(writeTime, seconds, nanoseconds);
-  times[1] = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+  UnixFromFileTime(fileTime, seconds, nanoseconds);
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+}
+
+bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime) {
+  const timespec times[2] = {TimespecToSet(accessTime), TimespecToSet(writeTime)};
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -372,11 +374,15 @@ bool ResolvedPath(const std::string& path, std::string& resolved) {
   return true;
 }
 
-int IsFolderEmpty(const std::string& folder, IClock& clock) {
+int IsFolderEmpty(const std::string& folder, IClock& clock, bool followLink,
+                  const std::function<bool(const CDirEntry&)>& ignored) {
   CDirReader reader;
-  if (!reader.Open(folder, clock, kListTotalMs, kListStepMs)) return 1;
+  if (!reader.Open(folder, clock, kListTotalMs, kListStepMs, nullptr, followLink)) return 1;
   CDirEntry entry;
-  return reader.Next(entry) ? 0 : 1;
+  while (reader.Next(entry)) {
+    if (!ignored || !ignored(entry)) return 0;
+  }
+  return 1;
 }
 
 bool IsRefusal(int error) {

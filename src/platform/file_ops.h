@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -216,6 +217,10 @@ std::string NameWithin(std::string_view before, std::string_view name, std::stri
 std::string NumberedName(std::string_view name, int number, const char* before, const char* after,
                          size_t maxBytes);
 
+// A file time (100 ns since 1601-01-01 UTC) as the system sets it; 0, a time that is not
+// known, leaves the time as it is (UTIME_OMIT).
+timespec TimespecToSet(uint64_t fileTime);
+
 // Sets the last-write and last-access times (file times) of the entry path names,
 // never through a link; false when the file system refuses.
 bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime);
@@ -225,6 +230,9 @@ bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessT
 bool ResolvedPath(const std::string& path, std::string& resolved);
 
 // 1 when the folder holds nothing, or cannot be listed (tried for 6000 ms); 0 otherwise.
-int IsFolderEmpty(const std::string& folder, IClock& clock);
+// followLink looks through a folder that is a link (a folder the user chose); entries
+// that ignored accepts do not count.
+int IsFolderEmpty(const std::string& folder, IClock& clock, bool followLink = false,
+                  const std::function<bool(const CDirEntry&)>& ignored = nullptr);
 
 }  // namespace ostrivane

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/lexical_path.h"
+
 namespace ostrivane {
 namespace {
 
@@ -24,14 +26,6 @@ constexpr uint64_t kCoarseMagics[] = {
     0x517b,      // SMB
 };
 
-// The part of path up to its last "/" ("/" for a name right below the root); empty
-// when there is nothing left to try.
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || path.size() <= 1) return std::string();
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 }  // namespace
 
 bool MagicKeepsCoarseTimes(uint64_t magic) {
@@ -39,7 +33,7 @@ bool MagicKeepsCoarseTimes(uint64_t magic) {
 }
 
 bool KeepsCoarseTimes(const std::string& path) {
-  for (std::string at = path; !at.empty(); at = ParentOf(at)) {
+  for (std::string at = path; !at.empty(); at = ParentPath(at)) {
     struct statfs info{};
     if (::statfs(at.c_str(), &info) == 0) {
       // f_type is a signed word on some targets: the magic numbers are 32-bit.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
@@ -26,11 +27,6 @@ int Fail(int* error, int failure) {
   if (error) *error = failure;
   errno = failure;
   return 0;
-}
-
-std::string ParentOf(const std::string& full) {
-  const size_t slash = full.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : full.substr(0, slash);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -57,7 +53,7 @@ bool DeviceOfNearest(std::string path, dev_t& device) {
       return true;
     }
     if (errno != ENOENT || path == "/") return false;
-    path = ParentOf(path);
+    path = ParentPath(path);
   }
 }
 
@@ -65,7 +61,7 @@ bool DeviceOfNearest(std::string path, dev_t& device) {
 std::string TopdirOf(const std::string& folder, dev_t device) {
   std::string current = folder;
   while (current != "/") {
-    const std::string up = ParentOf(current);
+    const std::string up = ParentPath(current);
     struct stat st{};
     if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
     current = up;
@@ -88,7 +84,7 @@ bool PathValue(const std::string& full, const CTrashPlace& place, std::string& v
     return true;
   }
   char resolved[PATH_MAX];
-  if (!::realpath(ParentOf(full).c_str(), resolved)) return false;
+  if (!::realpath(ParentPath(full).c_str(), resolved)) return false;
   CSplitPath split;
   split.Split(full);
   const std::string real = Join(resolved, split.m_strLast);
@@ -206,7 +202,7 @@ int SendToRecycleBin(const std::string& path, IClock& clock, int* error, const s
   dev_t homeDevice = 0;
   if (!home.empty() && DeviceOfNearest(home, homeDevice) && homeDevice == st.st_dev) {
     int failure = 0;
-    const std::string dataHome = ParentOf(home);
+    const std::string dataHome = ParentPath(home);
     if (!CreateFolderPath(dataHome, dataHome, &failure)) return Fail(error, failure);
     failure = EnsurePrivateFolder(home, true);
     if (failure != 0) return Fail(error, failure);
@@ -214,7 +210,7 @@ int SendToRecycleBin(const std::string& path, IClock& clock, int* error, const s
     return MoveToTrash(full, place, clock, error, recordedAs);
   }
   char resolved[PATH_MAX];
-  if (!::realpath(ParentOf(full).c_str(), resolved)) return Fail(error, errno);
+  if (!::realpath(ParentPath(full).c_str(), resolved)) return Fail(error, errno);
   place.m_strTopdir = TopdirOf(resolved, st.st_dev);
   if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return 0;
   return MoveToTrash(full, place, clock, error, recordedAs);

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
-#include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "support/cli_workspace.h"
 #include "support/tree_builder.h"
 
 namespace ostrivane {
@@ -38,35 +37,13 @@ void ResetFolder(const std::string& folder) {
   ::mkdir(folder.c_str(), 0755);
 }
 
-class CliRunTest : public ::testing::Test {
+class CliRunTest : public ::testing::Test, protected test::CCliWorkspace {
  protected:
-  CliRunTest() {
-    for (const char* folder : {"home", "src", "dst"}) ::mkdir((m_dir / folder).c_str(), 0755);
-    test::BuildTree(m_dir / "src", m_tree);
-  }
-  // Runs the program with the test's own settings folder.
-  CProgramResult Cli(const std::vector<std::string>& args) {
-    return test::RunCliProgram(args, {{"OSTRIVANE_HOME", m_dir / "home"}});
-  }
+  CliRunTest() { test::BuildTree(m_src, m_tree); }
+  using CCliWorkspace::Run;  // not the test framework's own Run
   // A document with one item from src to dst and the fields given.
-  void MakeDocument(const std::vector<std::string>& fields = {}) {
-    ASSERT_EQ(Cli({"new", m_doc, "--force"}).status, 0);
-    std::vector<std::string> add = {"add", m_doc, "--src", m_dir / "src", "--dst", m_dir / "dst"};
-    for (const std::string& field : fields) {
-      add.push_back("--set");
-      add.push_back(field);
-    }
-    const CProgramResult added = Cli(add);
-    ASSERT_EQ(added.status, 0) << added.err;
-  }
-  CProgramResult Run(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {"run", m_doc};
-    args.insert(args.end(), options.begin(), options.end());
-    return Cli(args);
-  }
+  void MakeDocument(const std::vector<std::string>& fields = {}) { CCliWorkspace::MakeDocument(m_src, m_dst, fields); }
 
-  CTempDir m_dir;
-  std::string m_doc = m_dir / "list.qvn";
   const std::vector<CTreeRow> m_tree = {
       {"a.txt", "alpha", 1000000000}, {"sub/b.txt", "bravo", 1000000000}, {"sub/deep/c.txt", "charlie", 1000000000}};
 };

@@ -24,8 +24,7 @@
 #include "platform/file_ops.h"
 #include "platform/time_granularity.h"
 #include "support/file_checks.h"
-#include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "support/cli_workspace.h"
 #include "support/tree_builder.h"
 
 extern char** environ;
@@ -73,39 +72,24 @@ pid_t StartCli(const std::vector<std::string>& args, const std::map<std::string,
 // A character device like /dev/null at path; false where devices cannot be made.
 bool MakeDevice(const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }
 
-class CopyDataTest : public ::testing::Test {
+class CopyDataTest : public ::testing::Test, protected test::CCliWorkspace {
  protected:
-  CopyDataTest() {
-    for (const std::string& folder : {m_home, m_src, m_dst}) ::mkdir(folder.c_str(), 0755);
-  }
-
   std::map<std::string, std::string> Env() const { return {{"OSTRIVANE_HOME", m_home}}; }
 
   // A document with one item from src to dst, no questions asked, and the fields given.
   void MakeDocument(const std::vector<std::string>& fields = {}) {
-    ASSERT_EQ(test::RunCliProgram({"new", m_doc}, Env()).status, 0);
-    std::vector<std::string> add = {"add", m_doc, "--src", m_src, "--dst", m_dst};
-    for (const std::string& field : fields) add.insert(add.end(), {"--set", field});
-    for (const char* quiet : {"m_bConfirmOverwrite=0", "m_bConfirmDelete=0", "m_bLogOpen=0"}) {
-      add.insert(add.end(), {"--set", quiet});
-    }
-    const CProgramResult added = test::RunCliProgram(add, Env());
-    ASSERT_EQ(added.status, 0) << added.err;
+    std::vector<std::string> all = fields;
+    all.insert(all.end(), {"m_bConfirmOverwrite=0", "m_bConfirmDelete=0", "m_bLogOpen=0"});
+    CCliWorkspace::MakeDocument(m_src, m_dst, all);
   }
 
   CProgramResult Run(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {"run", m_doc, "--yes"};
+    std::vector<std::string> args = {"--yes"};
     args.insert(args.end(), options.begin(), options.end());
-    return test::RunCliProgram(args, Env());
+    return CCliWorkspace::Run(args);
   }
 
   std::string Log() const { return ReadFileBytes(m_home + "/osv@log.txt"); }
-
-  test::CTempDir m_dir;
-  const std::string m_home = m_dir / "home";
-  const std::string m_src = m_dir / "src";
-  const std::string m_dst = m_dir / "dst";
-  const std::string m_doc = m_dir / "list.qvn";
 };
 
 // A run is killed with SIGKILL while it rewrites a 64 MiB file in place. Whatever the

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "support/cli_workspace.h"
 #include "support/tree_builder.h"
 
 namespace ostrivane {
@@ -29,31 +28,15 @@ constexpr char kEmptySideLog[] = "※ 対になるフォルダが空のため削
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-class DataSafetyTest : public ::testing::Test {
+class DataSafetyTest : public ::testing::Test, protected test::CCliWorkspace {
  protected:
-  DataSafetyTest() {
-    for (const char* folder : {"home", "src", "dst"}) ::mkdir((m_dir / folder).c_str(), 0755);
-  }
-  CProgramResult Cli(const std::vector<std::string>& args) {
-    return test::RunCliProgram(args, {{"OSTRIVANE_HOME", m_dir / "home"}});
-  }
+  using CCliWorkspace::Run;  // not the test framework's own Run
   // A document with one item from src to dst, no confirmations, errors skipped, and the
   // fields given.
   void MakeDocument(const std::string& src, const std::string& dst, const std::vector<std::string>& fields = {}) {
-    ASSERT_EQ(Cli({"new", m_doc, "--force"}).status, 0);
-    std::vector<std::string> add = {"add",   m_doc, "--src", src, "--dst", dst, "--set", "m_bConfirmOverwrite=0",
-                                    "--set", "m_bConfirmDelete=0", "--set", "m_nErrorMode=2"};
-    for (const std::string& field : fields) {
-      add.push_back("--set");
-      add.push_back(field);
-    }
-    const CProgramResult added = Cli(add);
-    ASSERT_EQ(added.status, 0) << added.err;
-  }
-  CProgramResult Run(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {"run", m_doc};
-    args.insert(args.end(), options.begin(), options.end());
-    return Cli(args);
+    std::vector<std::string> all = {"m_bConfirmOverwrite=0", "m_bConfirmDelete=0", "m_nErrorMode=2"};
+    all.insert(all.end(), fields.begin(), fields.end());
+    CCliWorkspace::MakeDocument(src, dst, all);
   }
   std::string Log() { return ReadFileBytes(m_dir / "home/osv@log.txt"); }
   // The value printed after label in the run's totals, or -1.
@@ -61,11 +44,6 @@ class DataSafetyTest : public ::testing::Test {
     const size_t at = run.out.find(label);
     return at == std::string::npos ? -1 : std::stoi(run.out.substr(at + label.size()));
   }
-
-  CTempDir m_dir;
-  std::string m_src = m_dir / "src";
-  std::string m_dst = m_dir / "dst";
-  std::string m_doc = m_dir / "list.qvn";
 };
 
 // A source file whose copy failed is not in the destination: source-only deletion must
@@ -175,6 +153,22 @@ TEST_F(DataSafetyTest, TheProgramsOwnFilesInTheDestinationSurviveMirroring) {
   EXPECT_FALSE(Exists(m_dst + "/B3#@_a.txt"));
   EXPECT_FALSE(Exists(m_src + "/previous"));
   EXPECT_TRUE(Contains(firstLog, "※ 中断されたコピーの残りを削除:" + m_dst + "/B3#@_a.txt")) << firstLog;
+}
+
+// An aside file whose own name is missing may hold the only copy of a file that a
+// killed in-place overwrite was rewriting, its source gone since: it stays, mirroring
+// or not, until its own name holds a file again.
+TEST_F(DataSafetyTest, AnAsideFileWhoseOwnNameIsMissingIsKept) {
+  test::BuildTree(m_src, {{"a.txt", "alpha", kT1}});
+  test::BuildTree(m_dst, {{"B5#@_gone.txt", "the previous file", kT1}});
+  MakeDocument(m_src, m_dst, {"m_bDelDst=1"});
+  for (int pass = 0; pass < 2; ++pass) {
+    const CProgramResult run = Run();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Total(run, "削除したファイル数："), 0) << run.out;
+  }
+  EXPECT_EQ(ReadFileBytes(m_dst + "/B5#@_gone.txt"), "the previous file");
+  EXPECT_FALSE(Contains(Log(), "中断されたコピーの残り"));
 }
 
 // A destination root that is a link: the test run sees what the real run does.
