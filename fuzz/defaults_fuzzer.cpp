@@ -23,7 +23,7 @@ using fuzz::WriteSeed;
 void WriteSeeds(const std::string& folder) {
   test::CFakeClock clock;  // reading from bytes never waits
   test::CFakePluginTable plugins{{"tolvane"}};
-  CDefaultsFile defaults(kNoFile, clock, &plugins);
+  CDefaultsFile defaults(kNoFile, clock, {.plugins = &plugins});
   defaults.Read();  // no file: the seeds
   WriteSeed(folder, "seeds.cfg", defaults.Serialize());
   defaults.m_favourite = test::SampleItem(plugins);
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::CFakeClock clock;  // reading from bytes never waits
   test::CFakePluginTable plugins{{"tolvane"}};
   {
-    CDefaultsFile defaults(kNoFile, clock, &plugins, nullptr, nullptr, true);
+    CDefaultsFile defaults(kNoFile, clock, {.plugins = &plugins, .quiet = true});
     if (defaults.ReadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size))) {
       const std::string written = defaults.Serialize();
-      CDefaultsFile again(kNoFile, clock, &plugins, nullptr, nullptr, true);
+      CDefaultsFile again(kNoFile, clock, {.plugins = &plugins, .quiet = true});
       if (!again.ReadFromBytes(written) || again.Serialize() != written) std::abort();
     }
   }

@@ -87,7 +87,7 @@ int Scan(const std::string& tree, int repeats) {
     run.m_fldSrc.ResetAll();
     const long before = PeakResidentKb();
     const auto start = std::chrono::steady_clock::now();
-    const int result = ScanTree(run, run.m_fldSrc, nullptr, tree, "", name, nullptr, true, 0);
+    const int result = ScanTree(run, run.m_fldSrc, {.path = tree, .name = name});
     PropagateStates(run.m_fldSrc, item.m_prm.m_bSubFolders != 0);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (result != 1) {

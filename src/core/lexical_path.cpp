@@ -5,8 +5,7 @@
 namespace ostrivane {
 namespace {
 
-// Folds the components of text onto parts. "/" is ASCII and so never part of a
-// multibyte character, which makes a plain byte search safe here.
+// Folds the components of text onto parts.
 void FoldComponents(std::string_view text, std::vector<std::string_view>& parts) {
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -42,6 +41,35 @@ std::string ParentPath(std::string_view fullPath) {
   const size_t slash = fullPath.rfind('/');
   if (slash == std::string_view::npos || fullPath == "/") return std::string();
   return slash == 0 ? std::string("/") : std::string(fullPath.substr(0, slash));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (name.empty()) return std::string(folder);
+  // A folder of slashes alone is the root: nothing of it is kept, and the one "/" of
+  // the join makes it the root again.
+  const size_t folderEnd = folder.find_last_not_of('/');
+  const size_t nameStart = name.find_first_not_of('/');
+  const std::string_view head = folder.substr(0, folderEnd == std::string_view::npos ? 0 : folderEnd + 1);
+  const std::string_view tail = name.substr(nameStart == std::string_view::npos ? name.size() : nameStart);
+  std::string joined;
+  joined.reserve(head.size() + 1 + tail.size());
+  joined.append(head);
+  joined += '/';
+  joined.append(tail);
+  return joined;
+}
+
+std::string JoinPath(std::string_view base, std::string_view rel, std::string_view name) {
+  return JoinPath(JoinPath(base, rel), name);
+}
+
+std::string LastComponent(std::string_view path) {
+  const size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return std::string();
+  const size_t slash = path.rfind('/', end);
+  const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(path.substr(start, end + 1 - start));
 }
 
 }  // namespace ostrivane

@@ -1,5 +1,6 @@
 #include "diag/trace_log.h"
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "core/text.h"
 #include "platform/date_time_clock.h"
@@ -23,8 +24,7 @@ int64_t WholeDaysSince1998(std::time_t when) {
 CxLogFile::CxLogFile(IClock& clock, IMessageHost* host) : m_clock(clock), m_pHost(host) {}
 
 std::string CxLogFile::MakeBase(const std::string& folder, const std::string& title) {
-  if (!folder.empty() && folder.back() == '/') return folder + title;
-  return folder + "/" + title;
+  return JoinPath(folder, title);
 }
 
 void CxLogFile::Setup(const std::string& base, int days, int count, uint32_t openTimeoutMs,

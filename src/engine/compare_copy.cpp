@@ -1,5 +1,6 @@
 #include "engine/compare_copy.h"
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/copy_one_file.h"
 #include "engine/deletion.h"
@@ -9,7 +10,6 @@
 #include "engine/run_context.h"
 #include "engine/tokens.h"
 #include "platform/file_ops.h"
-#include "platform/split_path.h"
 #include "platform/system_error.h"
 
 namespace ostrivane {
@@ -23,18 +23,6 @@ void AdvanceBar(IProgress& progress, int units) {
   info.kind = 2;
   info.increment = units;
   progress.Report(info);
-}
-
-// A folder below a work folder: the work folder itself for the root.
-std::string BelowWork(const std::string& work, const std::string& rel) {
-  return rel.empty() ? work : JoinName(work, rel);
-}
-
-// The last component of a path: the name the destination root's record goes by.
-std::string LastComponent(const std::string& path) {
-  CSplitPath split;
-  split.Split(path);
-  return split.m_strLast;
 }
 
 // The item's header: its number, the run's start, and both sides with their work
@@ -82,8 +70,8 @@ struct CLevel {
         counterpart(c),
         test(r.m_pRun->m_bTest),
         rel(s.m_strRel),
-        fromFolder(BelowWork(r.m_strFromWork, rel)),
-        dstFolder(BelowWork(r.m_strToWork, rel)),
+        fromFolder(JoinPath(r.m_strFromWork, rel)),
+        dstFolder(JoinPath(r.m_strToWork, rel)),
         toFolder(dstFolder),
         dstRel(rel) {}
 
@@ -115,7 +103,8 @@ int ReadCounterpart(CLevel& lv, bool root) {
     if (root && lv.test && PathKind(run.m_strToPath + "/.") != 2) {
       other->ResetLists();
       other->SetNames(lv.dstFolder, lv.rel, name);
-    } else if (!ScanFolder(run, *other, lv.dstFolder, lv.rel, name, false, root)) {
+    } else if (!ScanFolder(run, *other, {.path = lv.dstFolder, .rel = lv.rel, .name = name, .root = root},
+                           EScanReport::kQuiet)) {
       return 0;
     }
   }
@@ -177,12 +166,15 @@ std::string MoveAsidePath(const CLevel& lv, const std::string& stored) {
   std::string path = MoveAsideRoot(lv.run);
   if (lv.prm.m_bMoveDated) {
     const CCopyPrm& p = lv.prm;
-    const std::string pattern =
-        DatePattern(p.m_bMoveY, p.m_bMoveM, p.m_bMoveD, p.m_bMoveH, p.m_bMoveMin, p.m_bMoveS);
-    path = JoinName(path, item.m_dtRun.Format(pattern.c_str()));
+    const std::string pattern = DatePattern({.year = p.m_bMoveY,
+                                             .month = p.m_bMoveM,
+                                             .day = p.m_bMoveD,
+                                             .hour = p.m_bMoveH,
+                                             .minute = p.m_bMoveMin,
+                                             .second = p.m_bMoveS});
+    path = JoinPath(path, item.m_dtRun.Format(pattern.c_str()));
   }
-  if (!lv.dstRel.empty()) path = JoinName(path, lv.dstRel);
-  return JoinName(path, stored);
+  return JoinPath(path, lv.dstRel, stored);
 }
 
 COverwriteQuestion OverwriteQuestion(const CLevel& lv, const COneFile& file, const std::string& name,
@@ -205,10 +197,10 @@ CCopyRequest CopyRequest(const CLevel& lv, const COneFile& file, const std::stri
                          const std::string& moveAside) {
   const CCopyPrm& prm = lv.prm;
   CCopyRequest req;
-  req.src = JoinName(lv.fromFolder, file.m_strName);
+  req.src = JoinPath(lv.fromFolder, file.m_strName);
   req.srcFolder = lv.fromFolder;
   req.srcName = file.m_strName;
-  req.dst = JoinName(lv.toFolder, stored);
+  req.dst = JoinPath(lv.toFolder, stored);
   req.dstFolder = lv.toFolder;
   req.dstName = stored;
   req.exists = exists;
@@ -222,6 +214,13 @@ CCopyRequest CopyRequest(const CLevel& lv, const COneFile& file, const std::stri
   return req;
 }
 
+// The folder of a copied file as the plug-ins are told it: the work folder, "/" and the
+// relative folder, so at the root the work folder and "/". That is the text plug-ins
+// have always been given, which is why it is not a JoinPath.
+std::string PlugInFolderText(const std::string& work, const std::string& rel) {
+  return StrPrintf("%s/%s", work.c_str(), rel.c_str());
+}
+
 // What a copy that is done (or, in a test run, would be) leaves behind: the counters,
 // the generation store's record and the plug-ins' news. 0 when a plug-in ends the item.
 int RecordCopy(CLevel& lv, const CCopyRequest& req, const COneFile& file) {
@@ -230,12 +229,11 @@ int RecordCopy(CLevel& lv, const CCopyRequest& req, const COneFile& file) {
   if (req.exists) ++run.m_count.m_nOverwrittenFiles;
   if (lv.test) return 1;
   // The store saves what lies in the destination, so the path is the one written.
-  if (lv.prm.m_bDiff) run.m_changedPaths.push_back(JoinName(lv.dstRel, req.dstName));
+  if (lv.prm.m_bDiff) run.m_changedPaths.push_back(JoinPath(lv.dstRel, req.dstName));
   if (run.m_pCopyListener == nullptr) return 1;
-  const std::string srcFolder = StrPrintf("%s/%s", run.m_strFromWork.c_str(), lv.rel.c_str());
-  const std::string dstFolder = StrPrintf("%s/%s", run.m_strToWork.c_str(), lv.dstRel.c_str());
-  const int answer =
-      run.m_pCopyListener->OnCopy(req.src, req.dst, srcFolder, dstFolder, lv.rel, file.m_strName);
+  const int answer = run.m_pCopyListener->OnCopy(req.src, req.dst, PlugInFolderText(run.m_strFromWork, lv.rel),
+                                                 PlugInFolderText(run.m_strToWork, lv.dstRel), lv.rel,
+                                                 file.m_strName);
   return answer != 0 ? 1 : 0;
 }
 
@@ -243,7 +241,7 @@ int RecordCopy(CLevel& lv, const CCopyRequest& req, const COneFile& file) {
 // file reaching the same name (a flat copy, upper-case names) finds it as an existing
 // file with the times it now has, and the deletions take it for a file of the source.
 void RegisterName(CLevel& lv, const CCopyRequest& req, bool copied) {
-  const int pos = FindOrAddFolder(*lv.nameRec, nullptr, req.dstName, {}, {}, req.info, kFindFile, 0, true);
+  const int pos = FindOrAddFile(*lv.nameRec, req.dstName, req.info);
   if (copied) lv.nameRec->m_subFiles.GetAt(pos).m_info = req.info;
 }
 
@@ -294,11 +292,12 @@ int HandleFile(CLevel& lv, COneFile& file) {
     dstInfo = lv.nameRec->m_subFiles.GetAt(pos).m_info;
     dst = &dstInfo;
   }
-  const CFileDecision decision = DecideFile(lv.prm, run.m_masks, lv.rel, file, dst, run.m_bCoarseTimes);
+  const CDecisionRules rules{.prm = lv.prm, .masks = run.m_masks, .coarseTimes = run.m_bCoarseTimes};
+  const CFileDecision decision = DecideFile(rules, lv.rel, file, dst);
   if (decision.verdict == kVerdictSkip) return 1;
   std::string moveAside;
   if (decision.verdict == kVerdictOverwrite) {
-    const std::string dstPath = JoinName(lv.toFolder, stored);
+    const std::string dstPath = JoinPath(lv.toFolder, stored);
     if (!ConfirmOverwrite(run, OverwriteQuestion(lv, file, name, stored, dstInfo), dstPath)) return 1;
     if (lv.prm.m_nOverwriteMode == kOverwriteMoveAside) moveAside = MoveAsidePath(lv, stored);
   }
@@ -409,14 +408,8 @@ int CompareSubFolders(CItemRun& run, CFolder& src, CFolder* counterpart) {
     if (run.StopRequested()) return 0;
     AdvanceBar(run.m_progress, 1);
     CFolder& sub = src.m_subFolders.GetAt(i);
-    CFolder* subCounterpart = nullptr;
-    if (counterpart != nullptr) {
-      const int pos =
-          FindOrAddFolder(*counterpart, &sub, sub.m_strName, JoinName(counterpart->m_strPath, sub.m_strName),
-                          sub.m_strRel, sub.m_info, kFindFolder, 1, run.Prm().m_bDelSrc != 0);
-      if (pos >= 0) subCounterpart = &counterpart->m_subFolders.GetAt(pos);
-    }
-    if (!CompareAndCopy(run, sub, subCounterpart, true, false)) return 0;
+    CFolder* subCounterpart = counterpart ? PairSubFolder(run, *counterpart, sub, sub.m_strRel) : nullptr;
+    if (!CompareAndCopy(run, sub, subCounterpart, {.recurse = true})) return 0;
   }
   return 1;
 }
@@ -425,7 +418,7 @@ int CompareSubFolders(CItemRun& run, CFolder& src, CFolder* counterpart) {
 // only; their files go at every depth.
 int DeleteDstOnlyFolders(CItemRun& run, const CFolder& src, CFolder* counterpart) {
   if (counterpart == nullptr || !run.Prm().m_bDelDst) return 1;
-  const std::string folder = BelowWork(run.m_strToWork, src.m_strRel);
+  const std::string folder = JoinPath(run.m_strToWork, src.m_strRel);
   for (int i = 0; i < counterpart->m_subFolders.GetCount(); ++i) {
     CFolder& sub = counterpart->m_subFolders.GetAt(i);
     if (!sub.m_bUnmatched) continue;
@@ -436,7 +429,7 @@ int DeleteDstOnlyFolders(CItemRun& run, const CFolder& src, CFolder* counterpart
       continue;
     }
     const std::string name = sub.m_strName;
-    if (!DeleteDstOnlyTree(run, sub, JoinName(folder, name), JoinName(src.m_strRel, name), name)) return 0;
+    if (!DeleteDstOnlyTree(run, sub, JoinPath(folder, name), JoinPath(src.m_strRel, name), name)) return 0;
   }
   return 1;
 }
@@ -448,7 +441,7 @@ int FinishFlatDeletion(CItemRun& run) {
   int result = 1;
   if (!run.m_fldFlatNames.m_bUnreadable) {
     run.m_nFlatDstDeletion = kFlatDstFinal;
-    result = DeleteOneSideFiles(run, kDeleteAfterCopy, true, &run.m_fldFlatNames, &run.m_fldDstTop);
+    result = DeleteOneSideFiles(run, kDeleteInAnyPhase, &run.m_fldFlatNames, &run.m_fldDstTop);
   }
   run.m_nFlatDstDeletion = kFlatDstNone;
   run.m_fldFlatNames.ResetAll();
@@ -467,7 +460,8 @@ std::string StoredDestinationName(const CItemRun& run, const std::string& name) 
   return StoredName(run.Prm(), DestinationName(run, name));
 }
 
-int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recurse, bool root) {
+int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, CLevelForm form) {
+  const bool root = form.root;
   if (root) StartItem(run);
   if (!root && AnyCovers(run.m_deletion.m_failedFolders, src.m_strRel)) {
     // Below a destination folder that could not be made: nothing is tried or counted.
@@ -486,11 +480,11 @@ int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recur
     lv.nameRec = counterpart != nullptr ? counterpart : &lv.stand;
   }
   ReportTexts(run.m_progress, nullptr, lv.rel.empty() ? "./" : lv.rel.c_str(), nullptr);
-  if (!DeleteOneSideFiles(run, kDeleteBeforeCopy, false, &src, lv.pairRec)) return 0;
+  if (!DeleteOneSideFiles(run, kDeleteBeforeCopy, &src, lv.pairRec)) return 0;
   if (!CopyLevel(lv, root)) return 0;
-  if (!DeleteOneSideFiles(run, kDeleteAfterCopy, false, &src, lv.pairRec)) return 0;
+  if (!DeleteOneSideFiles(run, kDeleteAfterCopy, &src, lv.pairRec)) return 0;
   ReleaseLevel(run, src, counterpart);
-  if (!recurse) return 1;
+  if (!form.recurse) return 1;
   if (!CompareSubFolders(run, src, counterpart)) return 0;
   if (!DeleteDstOnlyFolders(run, src, counterpart)) return 0;
   return root ? FinishFlatDeletion(run) : 1;
@@ -499,7 +493,7 @@ int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recur
 int CCompareVisitor::OnFolder(CFolder& src, CFolder* counterpart, bool root) {
   // The two-pass form advances the bar when it steps into a sub-folder; so does this.
   if (!root) AdvanceBar(m_run.m_progress, 1);
-  return CompareAndCopy(m_run, src, counterpart, false, root);
+  return CompareAndCopy(m_run, src, counterpart, {.root = root});
 }
 
 int CCompareVisitor::OnSubFoldersDone(CFolder& src, CFolder* counterpart, bool root) {

@@ -14,12 +14,17 @@ namespace ostrivane {
 // Status texts of the pass.
 inline constexpr const char kCompareStatus[] = "【 ファイルの比較とコピー 】";
 
+// Where in the tree and in which form CompareAndCopy is called.
+struct CLevelForm {
+  bool recurse = false;  // the two-pass form, which descends into the sub-folders itself
+  bool root = false;     // src is the item's root
+};
+
 // One call for the source folder record src with its counterpart (null when the
-// destination has no such folder). recurse: the two-pass form, which descends into the
-// sub-folders itself; root: src is the item's root. 1 when done, 0 when the item must
-// end (a stop answer, the user's stop, a plug-in refusing). run.m_pRun must be set.
-int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart, bool recurse,
-                   bool root);  // throw std::bad_alloc
+// destination has no such folder). 1 when done, 0 when the item must end (a stop
+// answer, the user's stop, a plug-in refusing). run.m_pRun must be set.
+int CompareAndCopy(CItemRun& run, CFolder& src, CFolder* counterpart,
+                   CLevelForm form);  // throw std::bad_alloc
 
 // The destination name of a source file: the name, preceded by the run's date-time and
 // "_" when the item asks for dated names. This is the name the result log shows.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/compare_copy.h"
 #include "engine/folder_scan.h"
@@ -36,18 +37,14 @@ struct CSide {
   std::vector<std::string>& blind;
 };
 
-CSide SideOf(CItemRun& run, bool destination) {
+CSide SideOf(CItemRun& run, ESide which) {
   CDeletionNotes& notes = run.m_deletion;
-  if (destination) return {true, kReasonDstFile, kReasonDstFolder, run.m_strToWork, true, notes.m_blindDst};
+  if (which == ESide::kTo) return {true, kReasonDstFile, kReasonDstFolder, run.m_strToWork, true, notes.m_blindDst};
   return {false, kReasonSrcFile, kReasonSrcFolder, run.m_strFromWork, false, notes.m_blindSrc};
 }
 
 bool IsTestRun(const CItemRun& run) { return run.m_pRun != nullptr && run.m_pRun->m_bTest; }
 bool IsReverseRun(const CItemRun& run) { return run.m_pRun != nullptr && run.m_pRun->m_bReverse; }
-
-std::string EntryPath(const std::string& base, const std::string& rel, const std::string& name) {
-  return JoinName(rel.empty() ? base : JoinName(base, rel), name);
-}
 
 // The folder text of the log and the confirmation: base/rel/, or base/./ at the root.
 std::string FolderText(const std::string& base, const std::string& rel) {
@@ -66,10 +63,9 @@ void Post(IProgress& progress, const char* status, const char* file) {
 // the owner is given write permission on the folder that holds the entry, and its bits
 // are put back afterwards.
 int RemoveEntry(const std::string& path, bool folder, std::string& error, IClock& clock) {
-  const size_t slash = path.rfind('/');
-  const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  const std::string parent = ParentPath(path);
   CDirEntry holder;
-  const bool readOnly = slash != std::string::npos && StatEntry(parent, holder) &&
+  const bool readOnly = !parent.empty() && StatEntry(parent, holder) &&
                         holder.kind == EEntryKind::kFolder && (holder.mode & kOwnerWrite) == 0;
   const bool opened = readOnly && SetPermissionBits(parent, holder.mode | kOwnerWrite) == 0;
   const int done = folder ? DeleteTree(nullptr, path, error, clock) : DeletePathEntry(path, error, clock);
@@ -119,19 +115,25 @@ struct CWithheld {
   std::string folder;
 };
 
-// Why nothing of x may be deleted against other (the other side's record at the same
-// place): other could not be listed; or, at the roots, the from side is not there at
-// all. False when x may be paired against other.
-bool FindWithheld(const CItemRun& run, const CSide& side, const CFolder& x, const CFolder* other, bool root,
-                  CWithheld& why) {
+// A folder record x of one side and the other side's record at the same place (null
+// when the other side has none); root: the two are the item's roots.
+struct CPairedLevel {
+  const CFolder& x;
+  const CFolder* other;
+  bool root;
+};
+
+// Why nothing of x may be deleted against other: other could not be listed; or, at the
+// roots, the from side is not there at all. False when x may be paired against other.
+bool FindWithheld(const CItemRun& run, const CSide& side, const CPairedLevel& level, CWithheld& why) {
   const std::string& otherBase = side.destination ? run.m_strFromWork : run.m_strToWork;
+  const CFolder* other = level.other;
   if (other != nullptr && other->m_bUnreadable) {
     why = {kWithheldUnreadableLog, kWithheldUnreadablePrompt,
-           other->m_strPath.empty() ? (x.m_strRel.empty() ? otherBase : JoinName(otherBase, x.m_strRel))
-                                    : other->m_strPath};
+           other->m_strPath.empty() ? JoinPath(otherBase, level.x.m_strRel) : other->m_strPath};
     return true;
   }
-  if (!root) return false;
+  if (!level.root) return false;
   // "/." makes the check follow a root that is a link, as the scan does.
   if (side.destination && PathKind(otherBase + "/.") != 2) {
     why = {kWithheldUnreadableLog, kWithheldUnreadablePrompt, otherBase};
@@ -151,14 +153,15 @@ int ReportWithheld(CItemRun& run, const CWithheld& why) {
   return answer == kAnswerStop ? 0 : 1;
 }
 
-// Decides whether x may be paired against other; when it may not, blindRel (x's place)
-// is noted for the rest of the pass and the failure reported. 0 ends the item.
-int CheckSight(CItemRun& run, const CSide& side, const CFolder& x, const CFolder* other, bool root,
-               const std::string& blindRel, bool& blind) {
+// Decides whether the level's x may be paired against its other; when it may not,
+// blindRel (x's place) is noted for the rest of the pass and the failure reported. 0
+// ends the item.
+int CheckSight(CItemRun& run, const CSide& side, const CPairedLevel& level, const std::string& blindRel,
+               bool& blind) {
   blind = AnyCovers(side.blind, blindRel);
   if (blind) return 1;
   CWithheld why;
-  if (!FindWithheld(run, side, x, other, root, why)) return 1;
+  if (!FindWithheld(run, side, level, why)) return 1;
   blind = true;
   side.blind.push_back(blindRel);
   return ReportWithheld(run, why);
@@ -252,21 +255,21 @@ int DeleteUnlisted(CItemRun& run, const CSide& side, CFolder& x, const CPairing&
 }
 
 // One side of a level: x's files that other does not list. 1 or 0.
-int DeleteSideFiles(CItemRun& run, bool destination, CFolder* x, CFolder* other, bool root) {
+int DeleteSideFiles(CItemRun& run, ESide which, CFolder* x, CFolder* other, bool root) {
   PairFlags(x, other);
   if (x == nullptr) return 1;
-  const CSide side = SideOf(run, destination);
+  const CSide side = SideOf(run, which);
   bool blind = false;
-  if (!CheckSight(run, side, *x, other, root, x->m_strRel, blind)) return 0;
+  if (!CheckSight(run, side, {.x = *x, .other = other, .root = root}, x->m_strRel, blind)) return 0;
   if (blind) {
     x->m_bComplete = 0;
     return 1;
   }
-  return DeleteUnlisted(run, side, *x, CPairing(run, destination, other));
+  return DeleteUnlisted(run, side, *x, CPairing(run, side.destination, other));
 }
 
 bool ChosenPhase(int32_t first, EDeletePhase phase) {
-  return phase == (first ? kDeleteBeforeCopy : kDeleteAfterCopy);
+  return phase == kDeleteInAnyPhase || phase == (first ? kDeleteBeforeCopy : kDeleteAfterCopy);
 }
 
 // --- Folders -------------------------------------------------------------------------
@@ -298,7 +301,7 @@ int CheckPairedRoot(CItemRun& run, bool toSide, bool& held) {
   if (state < 0) state = PairedRootHolds(run, toSide) ? 1 : 0;
   held = state == 1;
   if (held) return 1;
-  const CSide side = SideOf(run, toSide);
+  const CSide side = SideOf(run, toSide ? ESide::kTo : ESide::kFrom);
   if (!AnyCovers(side.blind, std::string())) side.blind.push_back(std::string());
   const std::string& base = toSide ? run.m_strFromWork : run.m_strToWork;
   return ReportWithheld(run, {kWithheldEmptyLog, kWithheldEmptyPrompt, base});
@@ -309,7 +312,7 @@ int CheckPairedRoot(CItemRun& run, bool toSide, bool& held) {
 int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder, bool& deleted) {
   deleted = false;
   const bool folder = entry.kind == kDeleteFolder;
-  const std::string path = EntryPath(entry.base, entry.rel, entry.name);
+  const std::string path = JoinPath(entry.base, entry.rel, entry.name);
   const std::string folderText = FolderText(entry.base, entry.rel);
   bool held = false;
   if (!CheckPairedRoot(run, entry.toSide, held)) return 0;
@@ -338,28 +341,29 @@ int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder
   }
   deleted = true;
   CountDeleted(run, entry);
-  if (entry.record && run.Prm().m_bDiff) run.m_deletedPaths.push_back(JoinName(entry.rel, entry.name));
+  if (entry.record && run.Prm().m_bDiff) run.m_deletedPaths.push_back(JoinPath(entry.rel, entry.name));
   return 1;
 }
 
-int DeleteOneSideFiles(CItemRun& run, EDeletePhase phase, bool forced, CFolder* src, CFolder* dst) {
+int DeleteOneSideFiles(CItemRun& run, EDeletePhase phase, CFolder* src, CFolder* dst) {
   const CCopyPrm& prm = run.Prm();
   const bool root = src != nullptr && src == &run.m_fldSrc;
   const int32_t flat = run.m_nFlatDstDeletion;
-  if (prm.m_bDelDst && (forced || ChosenPhase(prm.m_bDelDstFirst, phase))) {
+  if (prm.m_bDelDst && ChosenPhase(prm.m_bDelDstFirst, phase)) {
     if (flat == kFlatDstDeferred && src != nullptr) {
       // The flat copy deletes at the destination root once the tree is done; a source
       // level that cannot be trusted withholds that deletion (and every other one of
       // the destination in this pass).
       bool blind = false;
-      if (dst != nullptr && !CheckSight(run, SideOf(run, true), *dst, src, root, std::string(), blind)) return 0;
-    } else if (!DeleteSideFiles(run, true, dst, src, root)) {
+      const CSide side = SideOf(run, ESide::kTo);
+      if (dst != nullptr && !CheckSight(run, side, {.x = *dst, .other = src, .root = root}, "", blind)) return 0;
+    } else if (!DeleteSideFiles(run, ESide::kTo, dst, src, root)) {
       return 0;
     }
   }
   if (flat == kFlatDstFinal) return 1;
-  if (prm.m_bDelSrc && (forced || ChosenPhase(prm.m_bDelSrcFirst, phase))) {
-    if (!DeleteSideFiles(run, false, src, dst, root)) return 0;
+  if (prm.m_bDelSrc && ChosenPhase(prm.m_bDelSrcFirst, phase)) {
+    if (!DeleteSideFiles(run, ESide::kFrom, src, dst, root)) return 0;
   }
   return 1;
 }
@@ -372,20 +376,21 @@ int DeleteDstOnlyTree(CItemRun& run, CFolder& folder, const std::string& path, c
     folder.m_bComplete = 0;
     return 1;
   }
-  if (!ScanFolder(run, folder, path, rel, name, false, false)) return 0;
-  if (run.Prm().m_bDelDst && !DeleteSideFiles(run, true, &folder, nullptr, false)) return 0;
+  if (!ScanFolder(run, folder, {.path = path, .rel = rel, .name = name}, EScanReport::kQuiet)) return 0;
+  if (run.Prm().m_bDelDst && !DeleteSideFiles(run, ESide::kTo, &folder, nullptr, /*root=*/false)) return 0;
   folder.m_subFiles.RemoveAll();  // only the skeleton is needed from here on
   for (int i = 0; i < folder.m_subFolders.GetCount(); ++i) {
     if (run.StopRequested()) return 0;
     CFolder& sub = folder.m_subFolders.GetAt(i);
     const std::string subName = sub.m_strName;
-    if (!DeleteDstOnlyTree(run, sub, JoinName(path, subName), JoinName(rel, subName), subName)) return 0;
+    if (!DeleteDstOnlyTree(run, sub, JoinPath(path, subName), JoinPath(rel, subName), subName)) return 0;
   }
   return 1;
 }
 
-int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std::string& rel, bool top) {
-  const CSide side = SideOf(run, destination);
+int DeleteFolderTree(CItemRun& run, ESide which, CFolder& folder, const std::string& rel) {
+  const CSide side = SideOf(run, which);
+  const bool top = rel.empty();
   if (!WasRead(folder) || AnyCovers(side.blind, rel)) folder.m_bComplete = 0;
   bool whole = folder.m_bComplete && OneSided(folder);
   TTStrKeyArray<CFolder>& subs = folder.m_subFolders;
@@ -393,7 +398,7 @@ int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std
     CFolder& sub = subs.GetAt(i);
     if (sub.m_bPlaceholder) continue;
     if (run.StopRequested()) return 0;
-    if (!DeleteFolderTree(run, destination, sub, JoinName(rel, sub.m_strName), false)) return 0;
+    if (!DeleteFolderTree(run, which, sub, JoinPath(rel, sub.m_strName))) return 0;
     if (!sub.m_bComplete || !OneSided(sub)) whole = false;
   }
   if (!whole) {
@@ -424,8 +429,8 @@ int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std
 
 int DeleteFolders(CItemRun& run) {
   const CCopyPrm& prm = run.Prm();
-  if (prm.m_bDelDst && !DeleteFolderTree(run, true, run.m_fldDst, std::string(), true)) return 0;
-  if (prm.m_bDelSrc && !DeleteFolderTree(run, false, run.m_fldSrc, std::string(), true)) return 0;
+  if (prm.m_bDelDst && !DeleteFolderTree(run, ESide::kTo, run.m_fldDst, std::string())) return 0;
+  if (prm.m_bDelSrc && !DeleteFolderTree(run, ESide::kFrom, run.m_fldSrc, std::string())) return 0;
   return 1;
 }
 

@@ -20,7 +20,7 @@
 // level (it still checks each one: an unreadable one withholds the destination's
 // deletions for the pass); the files of destination-only folders still go as they are
 // found. After the tree the pass sets kFlatDstFinal and calls
-//   DeleteOneSideFiles(run, kDeleteAfterCopy, true, &run.m_fldFlatNames, &run.m_fldDstTop)
+//   DeleteOneSideFiles(run, kDeleteInAnyPhase, &run.m_fldFlatNames, &run.m_fldDstTop)
 // which deletes the root's files that no source file is stored as, and nothing on the
 // source side.
 #include <string>
@@ -45,9 +45,16 @@ inline constexpr const char kWithheldUnreadablePrompt[] = "フォルダを読み
 inline constexpr const char kWithheldEmptyLog[] = "※ 対になるフォルダが空のため削除を中止:%s";
 inline constexpr const char kWithheldEmptyPrompt[] = "対になるフォルダが空のため削除を中止しました\n%s";
 
-enum EDeletePhase { kDeleteBeforeCopy = 0, kDeleteAfterCopy = 1 };
+// When DeleteOneSideFiles is called: before or after a level's files are copied (each
+// side deletes only in the phase its option chooses), or in any phase: the flat copy's
+// deletion after the whole tree, the destination's only chance.
+enum EDeletePhase { kDeleteBeforeCopy = 0, kDeleteAfterCopy = 1, kDeleteInAnyPhase = 2 };
 
 enum EDeleteKind { kDeleteFile = 0, kDeleteFolder = 1 };
+
+// The side a deletion works on: the to side loses its entries that the from side lacks
+// (destination-only entries), the from side those that the to side lacks.
+enum class ESide { kFrom, kTo };
 
 // One entry to delete: its side's base folder, its relative folder ("" at the root) and
 // name, what the scan read about it, and whether a deletion is recorded for the
@@ -75,9 +82,9 @@ int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder
 
 // The file deletions of one folder level: the destination side's files that src does
 // not list (with m_bDelDst) and the source side's files that dst does not list (with
-// m_bDelSrc), in the phase each option chooses, or in any phase when forced. Either
-// record may be null. 1 to go on, 0 to end the item.
-int DeleteOneSideFiles(CItemRun& run, EDeletePhase phase, bool forced, CFolder* src, CFolder* dst);
+// m_bDelSrc), each when phase is the one its option chooses. Either record may be null.
+// 1 to go on, 0 to end the item.
+int DeleteOneSideFiles(CItemRun& run, EDeletePhase phase, CFolder* src, CFolder* dst);
 
 // Reads a destination folder that has no source counterpart (path: the folder, rel: its
 // relative path, name: its name) and deletes its files at every depth under the item's
@@ -90,10 +97,10 @@ int DeleteDstOnlyTree(CItemRun& run, CFolder& folder, const std::string& path, c
 // m_bDelDst), then source-only folders (with m_bDelSrc). 1 or 0.
 int DeleteFolders(CItemRun& run);
 
-// The folder deletions of one side's tree below folder (rel its relative path; top: the
-// side's root, which is never deleted itself), after its sub-folders, post-order. A
+// The folder deletions of one side's tree below folder (rel its relative path: "" for
+// the side's root, which is never deleted itself), after its sub-folders, post-order. A
 // folder goes as a whole only when it, and everything below it, was read in full and
-// exists on this side only. destination: the to side (else the from side). 1 or 0.
-int DeleteFolderTree(CItemRun& run, bool destination, CFolder& folder, const std::string& rel, bool top);
+// exists on this side only. 1 or 0.
+int DeleteFolderTree(CItemRun& run, ESide side, CFolder& folder, const std::string& rel);
 
 }  // namespace ostrivane

@@ -18,7 +18,7 @@ int FilterRow(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel
   const CFileInfo& info = file.m_info;
   if (file.m_bGone) return 3;
   if (masks.MatchNoCopy(rel, file.m_strName, kFileMasks)) return 4;
-  if (!masks.MatchCopy(rel, file.m_strName, kFileMasks, 1, false)) return 5;
+  if (!masks.MatchCopy(rel, file.m_strName, kFileMasks, 1, kMatchWhole)) return 5;
   if (prm.m_bSkipOld || prm.m_bSkipNew) {
     // The date filters are entered as local date-times and compared to the second.
     const CDateTime written = info.WriteDateTime();
@@ -33,14 +33,15 @@ int FilterRow(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel
 
 }  // namespace
 
-CFileDecision DecideFile(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel,
-                         const COneFile& file, const CFileInfo* dst, bool coarseTimes) {
-  if (const int row = FilterRow(prm, masks, rel, file)) return Decided(kVerdictSkip, row);
+CFileDecision DecideFile(const CDecisionRules& rules, std::string_view rel, const COneFile& file,
+                         const CFileInfo* dst) {
+  const CCopyPrm& prm = rules.prm;
+  if (const int row = FilterRow(prm, rules.masks, rel, file)) return Decided(kVerdictSkip, row);
   if (dst == nullptr) return Decided(prm.m_bOnlyExist ? kVerdictSkip : kVerdictCopyNew, 11);
   if (prm.m_bOnlyNotExist) return Decided(kVerdictSkip, 12);
   if (prm.m_bSizeDiff && file.m_info.m_nSize != dst->m_nSize) return Decided(kVerdictOverwrite, 13);
   if (prm.m_nDateMode == 0) return Decided(kVerdictOverwrite, 15);
-  const int order = CompareWriteTimes(file.m_info.m_ftWrite, dst->m_ftWrite, prm.m_bTwoSec && coarseTimes);
+  const int order = CompareWriteTimes(file.m_info.m_ftWrite, dst->m_ftWrite, prm.m_bTwoSec && rules.coarseTimes);
   const bool keep = order == 0 || (order > 0 && prm.m_nDateMode == 2) || (order < 0 && prm.m_nDateMode == 1);
   return Decided(keep ? kVerdictSkip : kVerdictOverwrite, 14);
 }
@@ -59,21 +60,25 @@ int CompareWriteTimes(uint64_t srcWrite, uint64_t dstWrite, bool twoSec) {
   return seconds < 0 ? -1 : seconds > 0 ? 1 : 0;
 }
 
-std::string DatePattern(bool year, bool month, bool day, bool hour, bool minute, bool second) {
+std::string DatePattern(const CDatePatternParts& parts) {
   std::string pattern;
-  if (year) pattern += "%Y";
-  if (month) pattern += "%m";
-  if (day) pattern += "%d";
-  if (hour) pattern += "%H";
-  if (minute) pattern += "%M";
-  if (second) pattern += "%S";
+  if (parts.year) pattern += "%Y";
+  if (parts.month) pattern += "%m";
+  if (parts.day) pattern += "%d";
+  if (parts.hour) pattern += "%H";
+  if (parts.minute) pattern += "%M";
+  if (parts.second) pattern += "%S";
   return pattern;
 }
 
 std::string DatedName(const CCopyPrm& prm, const CDateTime& runStart, std::string_view name) {
   if (!prm.m_bNameDate) return std::string(name);
-  const std::string pattern =
-      DatePattern(prm.m_bNameY, prm.m_bNameM, prm.m_bNameD, prm.m_bNameH, prm.m_bNameMin, prm.m_bNameS);
+  const std::string pattern = DatePattern({.year = prm.m_bNameY,
+                                           .month = prm.m_bNameM,
+                                           .day = prm.m_bNameD,
+                                           .hour = prm.m_bNameH,
+                                           .minute = prm.m_bNameMin,
+                                           .second = prm.m_bNameS});
   std::string dated = runStart.Format(pattern.c_str());
   dated += '_';
   dated.append(name);

@@ -29,14 +29,21 @@ struct CFileDecision {
   bool operator==(const CFileDecision&) const = default;
 };
 
+// What the decision knows of the item.
+struct CDecisionRules {
+  const CCopyPrm& prm;
+  const CItemMasks& masks;
+  // A side of the item keeps last-write times in steps of a second or more (FAT); only
+  // then does the two-second tolerance of the options apply, since elsewhere a copy
+  // keeps its source's time exactly and a file rewritten a moment after it was copied
+  // must not pass for the copy.
+  bool coarseTimes = false;
+};
+
 // Decides rows 3 to 15 for file, found in the source folder rel. dst: the destination
 // file of the same destination name, or null when the destination has none.
-// coarseTimes: a side of the item keeps last-write times in steps of a second or more
-// (FAT); only then does the two-second tolerance of the options apply, since elsewhere
-// a copy keeps its source's time exactly and a file rewritten a moment after it was
-// copied must not pass for the copy.
-CFileDecision DecideFile(const CCopyPrm& prm, const CItemMasks& masks, std::string_view rel,
-                         const COneFile& file, const CFileInfo* dst, bool coarseTimes);
+CFileDecision DecideFile(const CDecisionRules& rules, std::string_view rel, const COneFile& file,
+                         const CFileInfo* dst);
 
 // The difference of two last-write file times (100 ns units) in whole seconds,
 // source minus destination, rounded to the nearest second with halves away from zero.
@@ -46,9 +53,19 @@ int64_t WriteTimeDifference(uint64_t srcWrite, uint64_t dstWrite);
 // twoSec, differences of up to 2 seconds either way count as the same.
 int CompareWriteTimes(uint64_t srcWrite, uint64_t dstWrite, bool twoSec);
 
-// The date-time pattern made of "%Y", "%m", "%d", "%H", "%M" and "%S" for the switches
-// that are on, in this order.
-std::string DatePattern(bool year, bool month, bool day, bool hour, bool minute, bool second);
+// The parts of a date-time that a pattern holds, as the item's switches store them.
+struct CDatePatternParts {
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  int32_t hour = 0;
+  int32_t minute = 0;
+  int32_t second = 0;
+};
+
+// The date-time pattern made of "%Y", "%m", "%d", "%H", "%M" and "%S" for the parts that
+// are on, in this order.
+std::string DatePattern(const CDatePatternParts& parts);
 
 // The destination name of a source file name: with dated names, the run's start time
 // in the item's pattern and "_" in front of it.

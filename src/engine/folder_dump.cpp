@@ -34,11 +34,13 @@ std::string FolderInfoText(const CFileInfo& info) {
                    static_cast<unsigned long>(info.m_nSize));
 }
 
-void DumpFolderTree(CxLogFile& log, const CAppSettings& settings, const CFolder& tree,
-                    std::string_view title, int indent, bool top, bool force) {
-  if (!force && !settings.debOut_Folder) return;
-  if (top) log.WriteStampedF("%.*s ---------------------------------\n", static_cast<int>(title.size()), title.data());
-  DumpFolder(log, settings.debOut_FolderFile != 0, tree, indent, top);
+void DumpFolderTree(CxLogFile& log, const CAppSettings& settings, const CFolder& tree, const CTreeDump& dump) {
+  if (!dump.force && !settings.debOut_Folder) return;
+  const std::string_view title = dump.title;
+  if (dump.top) {
+    log.WriteStampedF("%.*s ---------------------------------\n", static_cast<int>(title.size()), title.data());
+  }
+  DumpFolder(log, settings.debOut_FolderFile != 0, tree, dump.indent, dump.top);
 }
 
 }  // namespace ostrivane

@@ -16,10 +16,16 @@ class CAppSettings;
 // display form, "----/--/-- --:--:--" when absent.
 std::string FolderInfoText(const CFileInfo& info);
 
-// Writes tree to the trace: with top, a title line first and the tree's files listed;
-// below the top, files are listed only with debOut_FolderFile on. Nothing is written while
-// debOut_Folder is off, unless forced.
-void DumpFolderTree(CxLogFile& log, const CAppSettings& settings, const CFolder& tree,
-                    std::string_view title, int indent, bool top, bool force = false);
+// How DumpFolderTree writes a tree.
+struct CTreeDump {
+  std::string_view title;  // the title line's text (with top)
+  int indent = 0;          // blanks before the tree's own line
+  bool top = false;        // a title line first, and the tree's own files listed
+  bool force = false;      // written even while debOut_Folder is off
+};
+
+// Writes tree to the trace as dump says; below the top, files are listed only with
+// debOut_FolderFile on. Nothing is written while debOut_Folder is off, unless forced.
+void DumpFolderTree(CxLogFile& log, const CAppSettings& settings, const CFolder& tree, const CTreeDump& dump);
 
 }  // namespace ostrivane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/lexical_path.h"
 #include "engine/own_entries.h"
 #include "platform/dir_reader.h"
 
@@ -23,7 +24,7 @@ void MarkUnreadable(CFolder& rec) {
 // why the two sides never agree.
 void ReportSpecialEntry(CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
   if (!AdmitFile(run, rec.m_strRel, entry.name, root)) return;
-  run.m_log.WriteLineF(kSpecialEntryFormat, JoinName(rec.m_strPath, entry.name).c_str());
+  run.m_log.WriteLineF(kSpecialEntryFormat, JoinPath(rec.m_strPath, entry.name).c_str());
   ++run.m_count.m_nSkipped;
 }
 
@@ -97,25 +98,41 @@ void PropagateFrom(CFolder& folder, int32_t incoming, bool root, bool subFolders
   }
 }
 
-// The counterpart of the source sub-folder sub among counterpart's sub-folders; a
-// placeholder is added when source-only deletion is on.
-CFolder* PairSubFolder(const CItemRun& run, CFolder& counterpart, CFolder& sub, const std::string& rel) {
-  const int pos = FindOrAddFolder(counterpart, &sub, sub.m_strName,
-                                  JoinName(counterpart.m_strPath, sub.m_strName), rel, sub.m_info,
-                                  kFindFolder, 1, run.Prm().m_bDelSrc != 0);
-  return pos < 0 ? nullptr : &counterpart.m_subFolders.GetAt(pos);
-}
+// The recursion of ScanTree: one folder of the source tree and everything below it.
+class CTreeWalk {
+ public:
+  CTreeWalk(CItemRun& run, IFolderVisitor* visitor) : m_run(run), m_visitor(visitor) {}
+
+  // src is read at place; incoming is the state value its parent handed down.
+  int Walk(CFolder& src, CFolder* counterpart, const CFolderPlace& place, int32_t incoming) {
+    const bool compare = m_visitor != nullptr;
+    if (!compare) ReportTexts(m_run.m_progress, kReadingStatus, nullptr, nullptr);
+    if (!ScanFolder(m_run, src, place, compare ? EScanReport::kQuiet : EScanReport::kReport)) return 0;
+    int32_t value = 0;
+    if (compare) {
+      value = CompleteState(src, incoming, place.root, m_run.Prm().m_bSubFolders != 0);
+      if (!m_visitor->OnFolder(src, counterpart, place.root)) return 0;
+    }
+    for (int i = 0; i < src.m_subFolders.GetCount(); ++i) {
+      if (m_run.StopRequested()) return 0;
+      CFolder& sub = src.m_subFolders.GetAt(i);
+      const std::string subName = sub.m_strName;
+      const std::string subPath = JoinPath(place.path, subName);
+      const std::string subRel = JoinPath(place.rel, subName);
+      CFolder* subCounterpart =
+          compare && counterpart != nullptr ? PairSubFolder(m_run, *counterpart, sub, subRel) : nullptr;
+      if (!Walk(sub, subCounterpart, {.path = subPath, .rel = subRel, .name = subName}, value)) return 0;
+    }
+    if (compare && !m_visitor->OnSubFoldersDone(src, counterpart, place.root)) return 0;
+    return 1;
+  }
+
+ private:
+  CItemRun& m_run;
+  IFolderVisitor* m_visitor;
+};
 
 }  // namespace
-
-std::string JoinName(std::string_view path, std::string_view name) {
-  std::string joined;
-  joined.reserve(path.size() + name.size() + 1);
-  joined.append(path);
-  if (!path.empty() && path.back() != '/') joined += '/';
-  joined.append(name);
-  return joined;
-}
 
 bool AdmitSubFolder(const CItemRun& run, std::string_view rel, std::string_view name, bool root) {
   const CCopyPrm& prm = run.Prm();
@@ -123,9 +140,9 @@ bool AdmitSubFolder(const CItemRun& run, std::string_view rel, std::string_view 
   // Below the root, with everything but the copied folders ignored and their sub-folders
   // taken whole, only the ignore folder masks decide.
   if (!root && prm.m_bOthersIgnore && prm.m_bSubOfCopied) {
-    return masks.m_mskIgnore.Match(rel, name, kFolderMasks, 0, false) == 0;
+    return masks.m_mskIgnore.Match(rel, name, kFolderMasks, 0, kMatchWhole) == 0;
   }
-  const int onTheWay = masks.MatchCopy(rel, name, kFolderMasks, 0, true);
+  const int onTheWay = masks.MatchCopy(rel, name, kFolderMasks, 0, kMatchPrefix);
   // With every copy folder mask rooted, the other first-level folders matter only to
   // one-side deletion.
   if (root && masks.m_mskCopy.AllRooted() && onTheWay == 0 && !prm.m_bDelDst && !prm.m_bDelSrc) {
@@ -144,7 +161,7 @@ bool AdmitFile(const CItemRun& run, std::string_view rel, std::string_view name,
 
 int32_t ScanState(const CItemMasks& masks, std::string_view rel) {
   int32_t state = masks.m_mskCopy.m_folders.IsEmpty() ? CFolder::kStateAll : CFolder::kStateOther;
-  if (masks.MatchCopy(rel, "", kFolderMasks, 0, false)) state = CFolder::kStateCopyMask;
+  if (masks.MatchCopy(rel, "", kFolderMasks, 0, kMatchWhole)) state = CFolder::kStateCopyMask;
   if (masks.MatchNoCopy(rel, "", kFolderMasks)) state = CFolder::kStateNoCopy;
   return state;
 }
@@ -164,86 +181,69 @@ int32_t CompleteState(CFolder& folder, int32_t incoming, bool root, bool subFold
 
 void PropagateStates(CFolder& root, bool subFolders) { PropagateFrom(root, 0, true, subFolders); }
 
-int ScanFolder(CItemRun& run, CFolder& rec, const std::string& path, const std::string& rel,
-               const std::string& name, bool report, bool root) {
+int ScanFolder(CItemRun& run, CFolder& rec, const CFolderPlace& place, EScanReport report) {
   rec.ResetLists();
-  rec.SetNames(path, rel, name);
-  rec.m_nState = ScanState(run.m_masks, rel);
-  if (report) ReportTexts(run.m_progress, nullptr, FolderText(rel), nullptr);
+  rec.SetNames(place.path, place.rel, place.name);
+  rec.m_nState = ScanState(run.m_masks, rec.m_strRel);
+  const bool reporting = report == EScanReport::kReport;
+  const bool root = place.root;
+  if (reporting) ReportTexts(run.m_progress, nullptr, FolderText(rec.m_strRel), nullptr);
 
   CDirReader reader;
   int error = 0;
-  if (!reader.Open(path, run.m_clock, kListTotalMs, kListStepMs, &error, /*followLink=*/root)) {
+  if (!reader.Open(rec.m_strPath, run.m_clock, kListTotalMs, kListStepMs, &error, /*followLink=*/root)) {
     // Read as empty, without a message. A folder that is not there holds nothing for
     // sure; anything else (no permission, a link or file in its place, a stale network
     // mount) hides what it holds.
     if (error != ENOENT) MarkUnreadable(rec);
     return 1;
   }
-  const bool listed = ListEntries(run, rec, reader, report, root);
+  const bool listed = ListEntries(run, rec, reader, reporting, root);
   FileEntries(rec, run.m_scanBuffer);  // also what was read before a stop
   if (!listed) return 0;
   if (reader.Failed()) MarkUnreadable(rec);
   return 1;
 }
 
-int FindOrAddFolder(CFolder& other, CFolder* self, std::string_view name, std::string_view path,
-                    std::string_view rel, const CFileInfo& info, EFindKind kind, int32_t value,
-                    bool add) {
-  if (kind == kFindFile) {
-    int pos = other.m_subFiles.Find(name);
-    if (pos >= 0) {
-      other.m_subFiles.GetAt(pos).m_bGone = 0;
-      return pos;
-    }
-    if (!add) return -1;
-    pos = other.AddFile(name, info);
-    other.m_subFiles.GetAt(pos).m_bGone = value;
-    return pos;
-  }
-  int pos = other.m_subFolders.Find(name);
-  if (pos >= 0) {
-    other.m_subFolders.GetAt(pos).m_bPlaceholder = 0;
-    if (self) self->m_bPeerPlaceholder = 0;
-  } else if (add) {
-    pos = other.AddFolder(name, info);
-    CFolder& added = other.m_subFolders.GetAt(pos);
-    added.SetNames(path, rel, name);
-    added.m_bPlaceholder = value;
-    if (self) self->m_bPeerPlaceholder = value;
-  }
-  if (pos < 0) {
-    if (self) self->m_bUnmatched = 1;
-    return -1;
-  }
-  other.m_subFolders.GetAt(pos).m_bUnmatched = 0;
-  if (self) self->m_bUnmatched = 0;
+int FindOrAddFile(CFolder& other, std::string_view name, const CFileInfo& info) {
+  const int pos = other.m_subFiles.Find(name);
+  if (pos < 0) return other.AddFile(name, info);  // added present
+  other.m_subFiles.GetAt(pos).m_bGone = 0;
   return pos;
 }
 
-int ScanTree(CItemRun& run, CFolder& src, CFolder* counterpart, const std::string& path,
-             const std::string& rel, const std::string& name, IFolderVisitor* visitor, bool root,
-             int32_t incoming) {
-  const bool compare = visitor != nullptr;
-  if (!compare) ReportTexts(run.m_progress, kReadingStatus, nullptr, nullptr);
-  if (!ScanFolder(run, src, path, rel, name, !compare, root)) return 0;
-  int32_t value = 0;
-  if (compare) {
-    value = CompleteState(src, incoming, root, run.Prm().m_bSubFolders != 0);
-    if (!visitor->OnFolder(src, counterpart, root)) return 0;
+int FindOrAddFolder(CFolder& other, CFolder& self, std::string_view rel, EIfAbsent ifAbsent) {
+  const std::string_view name = self.m_strName;
+  int pos = other.m_subFolders.Find(name);
+  if (pos >= 0) {
+    other.m_subFolders.GetAt(pos).m_bPlaceholder = 0;
+    self.m_bPeerPlaceholder = 0;
+  } else if (ifAbsent == EIfAbsent::kAddPlaceholder) {
+    pos = other.AddFolder(name, self.m_info);
+    CFolder& added = other.m_subFolders.GetAt(pos);
+    added.SetNames(JoinPath(other.m_strPath, name), rel, name);
+    added.m_bPlaceholder = 1;
+    self.m_bPeerPlaceholder = 1;
   }
-  for (int i = 0; i < src.m_subFolders.GetCount(); ++i) {
-    if (run.StopRequested()) return 0;
-    CFolder& sub = src.m_subFolders.GetAt(i);
-    const std::string subName = sub.m_strName;
-    const std::string subRel = JoinName(rel, subName);
-    CFolder* subCounterpart = compare && counterpart ? PairSubFolder(run, *counterpart, sub, subRel) : nullptr;
-    if (!ScanTree(run, sub, subCounterpart, JoinName(path, subName), subRel, subName, visitor, false, value)) {
-      return 0;
-    }
+  if (pos < 0) {
+    self.m_bUnmatched = 1;
+    return -1;
   }
-  if (compare && !visitor->OnSubFoldersDone(src, counterpart, root)) return 0;
-  return 1;
+  other.m_subFolders.GetAt(pos).m_bUnmatched = 0;
+  self.m_bUnmatched = 0;
+  return pos;
+}
+
+CFolder* PairSubFolder(const CItemRun& run, CFolder& counterpart, CFolder& sub, std::string_view rel) {
+  const EIfAbsent ifAbsent = run.Prm().m_bDelSrc ? EIfAbsent::kAddPlaceholder : EIfAbsent::kLeaveUnmatched;
+  const int pos = FindOrAddFolder(counterpart, sub, rel, ifAbsent);
+  return pos < 0 ? nullptr : &counterpart.m_subFolders.GetAt(pos);
+}
+
+int ScanTree(CItemRun& run, CFolder& src, const CTreeScan& scan) {
+  CTreeWalk walk(run, scan.visitor);
+  // The root's state becomes kStateAll whatever it is handed.
+  return walk.Walk(src, scan.counterpart, {.path = scan.path, .rel = "", .name = scan.name, .root = true}, 0);
 }
 
 }  // namespace ostrivane

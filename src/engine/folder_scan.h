@@ -25,9 +25,6 @@ inline constexpr const char kReadingStatus[] = "【 ファイル情報読み込�
 // The result log's line for a FIFO, socket or device met by a scan, with its path.
 inline constexpr const char kSpecialEntryFormat[] = "※ 特殊ファイルのため対象外:%s";
 
-// path + "/" + name; the name alone when path is empty.
-std::string JoinName(std::string_view path, std::string_view name);
-
 // Admission of a sub-folder or a file named name found in the folder rel (root: that
 // folder is the item's root on its side). A left-out entry is invisible on both sides:
 // never compared, copied or deleted.
@@ -44,30 +41,53 @@ int32_t CompleteState(CFolder& folder, int32_t incoming, bool root, bool subFold
 // The same completion over a whole scanned tree, from its root down.
 void PropagateStates(CFolder& root, bool subFolders);
 
+// A folder as a scan reads it: where it lies on disk and the names its record gets.
+struct CFolderPlace {
+  std::string_view path;  // the folder on disk
+  std::string_view rel;   // below the item's root on its side; "" for the root
+  std::string_view name;  // the record's key in its parent
+  bool root = false;      // the folder is the item's root on its side
+};
+
+// Whether a scan tells the progress display what it reads.
+enum class EScanReport { kQuiet, kReport };
+
 // Reads one folder level into rec: its lists are emptied and its names and state set,
-// then every admitted entry is added. Report: the folder text and each admitted name go
+// then every admitted entry is added. kReport: the folder text and each admitted name go
 // to the progress display. Returns 0 when the run flag was found cleared (rec keeps what
 // was read so far), else 1. A folder that cannot be listed within kListTotalMs reads as
 // empty; when it exists (anything but "no such folder") it is also marked unreadable,
 // and a listing that breaks off part-way keeps what it read and is marked the same.
-int ScanFolder(CItemRun& run, CFolder& rec, const std::string& path, const std::string& rel,
-               const std::string& name, bool report, bool root);  // throw std::bad_alloc
+int ScanFolder(CItemRun& run, CFolder& rec, const CFolderPlace& place,
+               EScanReport report);  // throw std::bad_alloc
 
-enum EFindKind : int32_t { kFindFile = 0, kFindFolder = 1 };
+// Registers the file name in other's files: a file of that name is marked present (not
+// gone), else one is added with info. Returns its position. Adding may move other's
+// records, so a pointer into other's list does not survive a call.
+int FindOrAddFile(CFolder& other, std::string_view name, const CFileInfo& info);  // throw std::bad_alloc
 
-// Pairs the entry name with the other side's parent record other; self is this side's
-// folder record (folder kind), or null.
-// - File: a file of other with that name is marked present (not gone); when absent and
-//   add is set, it is added with info and its gone flag set to value.
-// - Folder: a sub-folder of other with that name loses its placeholder mark (and self
-//   its peer mark); when absent and add is set, a record is added with info and the
-//   names path, rel, name, its placeholder mark and self's peer mark set to value. Both
-//   the found or added record and self are then matched; without one self is unmatched.
-// Returns the position in other's list, or -1. Adding may move other's records, so a
-// pointer into other's list does not survive a call.
-int FindOrAddFolder(CFolder& other, CFolder* self, std::string_view name, std::string_view path,
-                    std::string_view rel, const CFileInfo& info, EFindKind kind, int32_t value,
-                    bool add);  // throw std::bad_alloc
+// What a folder lookup does when the other side has no folder of the name.
+enum class EIfAbsent {
+  kLeaveUnmatched,  // nothing: the folder exists on its own side only
+  kAddPlaceholder,  // add a record that stands for it, to register copied files in
+};
+
+// Pairs this side's folder record self with the sub-folder of the other side's record
+// other that has its name. A sub-folder found loses its placeholder mark (and self its
+// peer mark). When there is none and ifAbsent says so, a placeholder is added with
+// self's name and information, the path other's path and that name, the relative path
+// rel, and self gets the peer mark. The found or added record and self are then
+// matched; without one self is unmatched. Returns the position in other's sub-folders,
+// or -1. Adding may move other's records, so a pointer into other's list does not
+// survive a call.
+int FindOrAddFolder(CFolder& other, CFolder& self, std::string_view rel,
+                    EIfAbsent ifAbsent);  // throw std::bad_alloc
+
+// The counterpart of the source sub-folder sub (relative path rel) among counterpart's
+// sub-folders, or null; a placeholder is added when source-only deletion is on, so that
+// the copy pass has a record to register the files it copies into.
+CFolder* PairSubFolder(const CItemRun& run, CFolder& counterpart, CFolder& sub,
+                       std::string_view rel);  // throw std::bad_alloc
 
 // What the comparing scan does with each folder of the source tree. Both calls return 1
 // to go on and 0 to end the item.
@@ -84,14 +104,20 @@ class IFolderVisitor {
   virtual int OnSubFoldersDone(CFolder& src, CFolder* counterpart, bool root) = 0;
 };
 
-// Reads the source tree below src. Without a visitor (the reading-only first pass) it
-// posts the reading status and reports the folders and entries it reads; the states are
-// completed afterwards by PropagateStates. With a visitor, each folder's state is
-// completed from incoming right after its scan and the visitor is called for it, its
-// sub-folders being paired with counterpart's on the way down (placeholders are added
-// when source-only deletion is on). Returns 1, or 0 when the item must end.
-int ScanTree(CItemRun& run, CFolder& src, CFolder* counterpart, const std::string& path,
-             const std::string& rel, const std::string& name, IFolderVisitor* visitor, bool root,
-             int32_t incoming);  // throw std::bad_alloc
+// The source tree a scan reads, and what it does on the way.
+struct CTreeScan {
+  std::string_view path;              // the item's source root on disk
+  std::string_view name;              // the name the root's record goes by
+  CFolder* counterpart = nullptr;     // the to side's root record (with a visitor)
+  IFolderVisitor* visitor = nullptr;  // null: the reading-only first pass
+};
+
+// Reads the source tree into src, the root's record. Without a visitor (the reading-only
+// first pass) it posts the reading status and reports the folders and entries it reads;
+// the states are completed afterwards by PropagateStates. With a visitor, each folder's
+// state is completed from its parent's right after its scan and the visitor is called
+// for it, its sub-folders being paired with the counterpart's on the way down (see
+// PairSubFolder). Returns 1, or 0 when the item must end.
+int ScanTree(CItemRun& run, CFolder& src, const CTreeScan& scan);  // throw std::bad_alloc
 
 }  // namespace ostrivane

@@ -40,18 +40,20 @@ int CItemMasks::IsExcluded(std::string_view rel, std::string_view name, int list
   if (!askIgnore && !askCopy) return 0;
   CPathSegments path;
   path.Split(rel, name);
-  if (askIgnore && m_mskIgnore.Match(path, list, 0, false)) return 1;
-  return askCopy && !m_mskCopy.Match(path, list, 1, false) ? 1 : 0;
+  if (askIgnore && m_mskIgnore.Match(path, list, 0, kMatchWhole)) return 1;
+  return askCopy && !m_mskCopy.Match(path, list, 1, kMatchWhole) ? 1 : 0;
 }
 
-void ParseSelection(CMskList& list, std::string_view text, const char* label, bool copyList,
-                    const CCopyDirInfo& item, CTokenExpander& tokens, CxLogFile* trace) {
+void ParseSelection(CMskList& list, const CSelectionText& selection, const CCopyDirInfo& item,
+                    CTokenExpander& tokens, CxLogFile* trace) {
+  const std::string_view text = selection.text;
+  const char* label = selection.label;
   // "*" would still pass every name, but "*.*" only those with a dot: either alone is
   // read as "every file", as users have always meant it.
   std::string expanded;
-  if (!(copyList && (text == "*" || text == "*.*"))) {
+  if (!(selection.copyList && (text == "*" || text == "*.*"))) {
     expanded = text;
-    tokens.ExpandTokens(expanded, item.m_strSrc, item.m_strDst, false, true, true);
+    tokens.ExpandTokens(expanded, {.src = item.m_strSrc, .dst = item.m_strDst});
   }
   const int result = list.Parse(expanded);
   // The messages quote the text as entered, which the user can find and correct. A
@@ -67,11 +69,12 @@ void ParseSelection(CMskList& list, std::string_view text, const char* label, bo
 void ParseItemMasks(const CCopyDirInfo& item, CTokenExpander& tokens, CxLogFile* trace,
                     CItemMasks& masks) {
   masks.m_bOthersIgnore = item.m_prm.m_bOthersIgnore;
-  ParseSelection(masks.m_mskCopy, item.m_strCopyMask, kLabelCopyMask, true, item, tokens, trace);
-  ParseSelection(masks.m_mskNoCopy, item.m_strNoCopyMask, kLabelNoCopyMask, false, item, tokens,
-                 trace);
-  ParseSelection(masks.m_mskIgnore, item.m_strIgnoreMask, kLabelIgnoreMask, false, item, tokens,
-                 trace);
+  ParseSelection(masks.m_mskCopy, {.text = item.m_strCopyMask, .label = kLabelCopyMask, .copyList = true},
+                 item, tokens, trace);
+  ParseSelection(masks.m_mskNoCopy, {.text = item.m_strNoCopyMask, .label = kLabelNoCopyMask},
+                 item, tokens, trace);
+  ParseSelection(masks.m_mskIgnore, {.text = item.m_strIgnoreMask, .label = kLabelIgnoreMask},
+                 item, tokens, trace);
 }
 
 void DumpMaskList(const CMskList& list, CxLogFile& trace) {

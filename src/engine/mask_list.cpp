@@ -245,17 +245,17 @@ int CMskList::Parse(std::string_view text) {
   return result == -2 ? -2 : 0;
 }
 
-int CMskList::Match(std::string_view rel, std::string_view name, int list, int def,
-                    bool prefix) const {
+int CMskList::Match(std::string_view rel, std::string_view name, int list, int def, EMatchSpan span) const {
   if (List(list).IsEmpty()) return def;
   CPathSegments path;
   path.Split(rel, name);
-  return Match(path, list, def, prefix);
+  return Match(path, list, def, span);
 }
 
-int CMskList::Match(const CPathSegments& path, int list, int def, bool prefix) const {
+int CMskList::Match(const CPathSegments& path, int list, int def, EMatchSpan span) const {
   const TTArray<CMskFilePath>& masks = List(list);
   if (masks.IsEmpty()) return def;
+  const bool prefix = span == kMatchPrefix;
   for (const CMskFilePath& mask : masks) {
     if (prefix ? mask.MatchPrefix(path, def) : mask.MatchFull(path, def)) return 1;
   }

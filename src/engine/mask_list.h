@@ -101,15 +101,19 @@ class CMskFilePath {
 
 enum EMaskList { kFolderMasks = 0, kFileMasks = 1 };
 
+// How a path is held against a mask: the whole mask (MatchFull), or only the leading
+// segments both have (MatchPrefix).
+enum EMatchSpan { kMatchWhole = 0, kMatchPrefix = 1 };
+
 // One parsed selection text: its file masks and its folder masks, in text order.
 class CMskList {
  public:
   // 0; -1 when a mask holds a forbidden character; -2 when a quote is not closed.
   int Parse(std::string_view text);
-  // 1 when a mask of the list (kFileMasks or kFolderMasks) matches rel + "/" + name,
-  // by MatchPrefix when prefix is set, else by MatchFull; def when the list is empty.
-  int Match(std::string_view rel, std::string_view name, int list, int def, bool prefix) const;
-  int Match(const CPathSegments& path, int list, int def, bool prefix) const;
+  // 1 when a mask of the list (kFileMasks or kFolderMasks) matches rel + "/" + name over
+  // the span; def when the list is empty.
+  int Match(std::string_view rel, std::string_view name, int list, int def, EMatchSpan span) const;
+  int Match(const CPathSegments& path, int list, int def, EMatchSpan span) const;
   // 1 when there are folder masks and every one of them is rooted.
   int AllRooted() const;
   bool IsEmpty() const { return m_files.IsEmpty() && m_folders.IsEmpty(); }

@@ -1,5 +1,6 @@
 #include "engine/own_entries.h"
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/copy_one_file.h"
 #include "engine/deletion_notes.h"
@@ -34,8 +35,8 @@ bool IsAsideFile(const CDirEntry& entry) { return entry.kind != EEntryKind::kFol
 
 // The name an aside file stands in for: what follows "B<n>#@_".
 std::string OwnName(const std::string& asidePath) {
-  const size_t mark = asidePath.find("#@_", asidePath.rfind('/') + 1);
-  return asidePath.substr(0, asidePath.rfind('/') + 1) + asidePath.substr(mark + 3);
+  const std::string asideName = LastComponent(asidePath);
+  return JoinPath(ParentPath(asidePath), asideName.substr(asideName.find("#@_") + 3));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ std::string MoveAsideRoot(const CItemRun& run) {
   std::string path = run.Prm().m_strMoveDir;
   CTokenExpander* tokens = run.m_pRun != nullptr ? run.m_pRun->m_pTokens : nullptr;
   if (tokens != nullptr) {
-    tokens->ExpandTokens(path, item.m_strSrcDir, item.m_strDstDir, true, true, true);
+    tokens->ExpandTokens(path, {.src = item.m_strSrcDir, .dst = item.m_strDstDir, .fullPath = true});
   } else {
     path = FullPathName(path);
   }
@@ -84,7 +85,7 @@ bool IsProgramEntry(const CItemRun& run, const CDirEntry& entry) {
 
 bool IsOwnEntry(CItemRun& run, const CFolder& folder, const CDirEntry& entry) {
   if (IsAsideFile(entry)) {
-    if (IsToSide(run, folder)) run.m_leftovers.push_back(JoinName(folder.m_strPath, entry.name));
+    if (IsToSide(run, folder)) run.m_leftovers.push_back(JoinPath(folder.m_strPath, entry.name));
     return true;
   }
   return IsProgramEntry(run, entry);

@@ -22,10 +22,10 @@ void Remember(const CConfirmAnswer& answer, int32_t& itemDecision, int32_t& runD
 // True when path is the entry of the open settings document, or — while the item logs —
 // of the item's own result log. Both are told apart by device and inode, so another
 // name for the same file (a hard link, a folder reached twice) is caught too.
-bool IsOwnFile(const CItemRun& run, const std::string& path, bool withLog) {
+bool IsOwnFile(const CItemRun& run, const std::string& path) {
   const CRunContext* ctx = run.m_pRun;
   if (ctx != nullptr && ctx->m_bHasDocument && SameFile(path, ctx->m_document)) return true;
-  if (!withLog || !run.m_log.LoggingOn()) return false;
+  if (!run.m_log.LoggingOn()) return false;
   CFileIdentity log;
   return run.m_log.Identity(log) && SameFile(path, log);
 }
@@ -36,10 +36,13 @@ int32_t EffectiveErrorMode(int32_t stored) {
   return stored == kAnswerContinue || stored == kAnswerStop ? stored : 1;
 }
 
-int32_t ReportError(CItemRun& run, const std::string& logText, const std::string& promptText, bool trace) {
+int32_t ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
+                    EErrorTrace trace) {
   run.m_log.WriteLine(logText);
   CRunContext* ctx = run.m_pRun;
-  if (trace && ctx != nullptr && ctx->m_pTrace != nullptr) ctx->m_pTrace->WriteStampedLine(logText);
+  if (trace == EErrorTrace::kAlsoTrace && ctx != nullptr && ctx->m_pTrace != nullptr) {
+    ctx->m_pTrace->WriteStampedLine(logText);
+  }
   const int32_t mode = EffectiveErrorMode(run.Prm().m_nErrorMode);
   if (mode != 1) return mode;
   // Without anyone to ask, going on could hide the failure: stop.
@@ -53,7 +56,7 @@ int32_t ReportError(CItemRun& run, const std::string& logText, const std::string
 
 bool ConfirmOverwrite(CItemRun& run, const COverwriteQuestion& question, const std::string& dstPath) {
   // The settings document in use and the log being written are never replaced by a copy.
-  if (IsOwnFile(run, dstPath, true)) return false;
+  if (IsOwnFile(run, dstPath)) return false;
   CRunContext* ctx = run.m_pRun;
   const int32_t runDecision = ctx != nullptr ? ctx->m_nOverwriteDecision : kDecisionAsk;
   // A yes remembered anywhere wins over a no remembered elsewhere: an item whose
@@ -75,7 +78,7 @@ bool ConfirmDelete(CItemRun& run, const CDeleteQuestion& question, const std::st
   // For deleting, a no remembered anywhere wins: nothing is deleted that the user once
   // said to keep for the whole run.
   if (runDecision == kDecisionNo || run.m_nDeleteDecision == kDecisionNo) return false;
-  if (IsOwnFile(run, path, true)) {
+  if (IsOwnFile(run, path)) {
     protectedEntry = true;
     return false;
   }

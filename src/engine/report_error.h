@@ -15,13 +15,16 @@ namespace ostrivane {
 // silent retry.
 int32_t EffectiveErrorMode(int32_t stored);
 
+// Where a failure's line is written besides the item's result log.
+enum class EErrorTrace { kLogOnly, kAlsoTrace };
+
 // Reports a failure: writes logText as one line to the item's result log (when it is
-// open), to the debug trace too when trace is set, and returns the answer: the policy's
+// open), to the debug trace too with kAlsoTrace, and returns the answer: the policy's
 // own for policies 2 and 3, else the user's from the error question with promptText (or
 // logText when promptText is empty), asked after the item's log was flushed. Answers:
 // 2 continue, 3 stop, 4 retry; an answer outside these, or no run to ask in, is 3.
 int32_t ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
-                    bool trace = false);
+                    EErrorTrace trace = EErrorTrace::kLogOnly);
 
 // The overwrite confirmation for the file that question describes, whose full path is
 // dstPath. No, without asking, when dstPath is the open settings document or, while the

@@ -198,18 +198,17 @@ const std::vector<CTokenPick>& FullPicks() {
 CTokenExpander::CTokenExpander(const CAppSettings& settings, IClock& clock, std::string docPath)
     : m_settings(settings), m_clock(clock), m_strDocPath(std::move(docPath)) {}
 
-const std::string& CTokenExpander::ExpandTokens(std::string& text, std::string_view src,
-                                                std::string_view dst, bool full,
-                                                bool expandSrc, bool expandDst) {
+const std::string& CTokenExpander::ExpandTokens(std::string& text, const CTokenContext& context) {
   // The folders may name parts of each other, one level deep: the source is expanded
   // first, the destination against it, then the source again against both.
-  const std::string rawSrc(src);
-  const std::string rawDst(dst);
+  const std::string rawSrc(context.src);
+  const std::string rawDst(context.dst);
+  const bool full = context.fullPath;
   std::string srcDone = rawSrc;
   std::string dstDone = rawDst;
-  if (expandSrc) ExpandOnce(srcDone, rawSrc, rawDst, full);
-  if (expandDst) ExpandOnce(dstDone, srcDone, rawDst, full);
-  if (expandSrc) {
+  if (context.expandSrc) ExpandOnce(srcDone, rawSrc, rawDst, full);
+  if (context.expandDst) ExpandOnce(dstDone, srcDone, rawDst, full);
+  if (context.expandSrc) {
     std::string again = srcDone;
     ExpandOnce(again, srcDone, dstDone, full);
     srcDone = std::move(again);

@@ -28,6 +28,16 @@ const std::vector<CTokenPick>& SourceFolderPicks();
 const std::vector<CTokenPick>& DestFolderPicks();
 const std::vector<CTokenPick>& FullPicks();
 
+// What ExpandTokens expands a text against, and how.
+struct CTokenContext {
+  std::string_view src;   // the source folder text the source tokens are taken from
+  std::string_view dst;   // the destination folder text the destination tokens are taken from
+  bool fullPath = false;  // the result (and the expanded contexts) are made full paths
+  // src's and dst's own tokens are first expanded against each other, one level deep.
+  bool expandSrc = true;
+  bool expandDst = true;
+};
+
 class CTokenExpander {
  public:
   // settings gives the [UserDefine] section, clock the date-time tokens, docPath the
@@ -37,13 +47,9 @@ class CTokenExpander {
   void SetDocumentPath(std::string_view docPath) { m_strDocPath = docPath; }
   const std::string& DocumentPath() const { return m_strDocPath; }
 
-  // Replaces the tokens of text in place and returns it. src and dst are the source and
-  // destination folder texts the folder tokens are taken from; with expandSrc and
-  // expandDst set, their own tokens are first expanded against each other, one level
-  // deep. With full set, the result (and the expanded contexts) are made full paths.
-  // An inserted value is never scanned again.
-  const std::string& ExpandTokens(std::string& text, std::string_view src, std::string_view dst,
-                                  bool full, bool expandSrc, bool expandDst);
+  // Replaces the tokens of text in place against context and returns it. An inserted
+  // value is never scanned again.
+  const std::string& ExpandTokens(std::string& text, const CTokenContext& context);
 
   // The key token: afterOpen is the text after "<{". -1 when it holds no "}"; else the
   // number of bytes before the first "}", with result set to the key's value. A key

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/copy_one_file.h"
 #include "engine/folder_scan.h"
@@ -53,7 +54,7 @@ int DeleteFolder(CFolder& folder, CTreeProgress& progress, std::string& error, I
     if (!DeleteFolder(folder.m_subFolders.GetAt(i), progress, error, clock)) return 0;
   }
   for (int i = 0; i < folder.m_subFiles.GetCount(); ++i) {
-    const std::string path = JoinName(folder.m_strPath, folder.m_subFiles.GetAt(i).m_strName);
+    const std::string path = JoinPath(folder.m_strPath, folder.m_subFiles.GetAt(i).m_strName);
     if (!DeleteEntry(path, progress, error, clock)) return 0;
   }
   return DeleteEntry(folder.m_strPath, progress, error, clock);
@@ -97,7 +98,7 @@ class CTreeCopier {
   int CopyLevel(const CFolder& folder, const std::string& dst) {
     for (int i = 0; i < folder.m_subFiles.GetCount(); ++i) {
       const COneFile& file = folder.m_subFiles.GetAt(i);
-      if (!CopyRecordedFile(JoinName(folder.m_strPath, file.m_strName), JoinName(dst, file.m_strName),
+      if (!CopyRecordedFile(JoinPath(folder.m_strPath, file.m_strName), JoinPath(dst, file.m_strName),
                             file.m_info, m_error, m_buffers, m_clock)) {
         return 0;
       }
@@ -105,7 +106,7 @@ class CTreeCopier {
     }
     for (int i = 0; i < folder.m_subFolders.GetCount(); ++i) {
       const CFolder& sub = folder.m_subFolders.GetAt(i);
-      const std::string target = JoinName(dst, sub.m_strName);
+      const std::string target = JoinPath(dst, sub.m_strName);
       if (!MakeFolder(target, m_strRoot, m_error)) return 0;
       m_progress.Step();
       if (!CopyLevel(sub, target)) return 0;
@@ -155,7 +156,7 @@ bool ReadTreeRaw(CFolder& folder, const std::string& path, const std::string& re
   reader.Close();
   for (int i = 0; i < folder.m_subFolders.GetCount(); ++i) {
     CFolder& sub = folder.m_subFolders.GetAt(i);
-    read = ReadTreeRaw(sub, JoinName(path, sub.m_strName), JoinName(rel, sub.m_strName), sub.m_strName, clock) &&
+    read = ReadTreeRaw(sub, JoinPath(path, sub.m_strName), JoinPath(rel, sub.m_strName), sub.m_strName, clock) &&
            read;
   }
   return read;

@@ -75,7 +75,7 @@ std::string WorkBase(int32_t kind, const std::string& chosen, const CAppSettings
 // after the search for a free one: then the next number is tried.
 std::string MakeWorkFolder(const std::string& base, const char* pattern, const char* failure,
                            CWorkFolders& folders) {  // throw CTryErr
-  std::string path = base + "/" + pattern;
+  std::string path = JoinPath(base, pattern);
   for (int attempt = 0; !base.empty() && attempt < kCreateAttempts; ++attempt) {
     if (!UniqueNumberedPath(base, pattern, path)) break;
     int error = 0;
@@ -107,13 +107,13 @@ void CheckFolderChars(EForbiddenField field, const std::string& folder) {  // th
 // m_strSrc and m_strDst: the entered folders with their tokens replaced, as full paths.
 void ResolveFolders(CCopyDirInfo& item, CValidateEnv& env) {  // throw CTryErr
   item.m_strSrc = item.m_strSrcDir;
-  env.tokens.ExpandTokens(item.m_strSrc, item.m_strSrcDir, item.m_strDstDir, true, true, true);
+  env.tokens.ExpandTokens(item.m_strSrc, {.src = item.m_strSrcDir, .dst = item.m_strDstDir, .fullPath = true});
   if (item.m_prm.m_bNameDate && item.m_prm.m_bDelSrc) {
     Fail(StrPrintf(kNameDateWithDelSrc, item.m_strSrc.c_str()));
   }
   AskForSource(item, env);
   item.m_strDst = item.m_strDstDir;
-  env.tokens.ExpandTokens(item.m_strDst, item.m_strSrc, item.m_strDstDir, true, true, true);
+  env.tokens.ExpandTokens(item.m_strDst, {.src = item.m_strSrc, .dst = item.m_strDstDir, .fullPath = true});
   StripTrailingBackslash(item.m_strSrc);
   StripTrailingBackslash(item.m_strDst);
   CheckFolderChars(EForbiddenField::kSourceFolder, item.m_strSrc);
@@ -146,11 +146,10 @@ void MakeWorkFolders(CCopyDirInfo& item, int index, CValidateEnv& env) {  // thr
 // Moves the last component of the full path path onto the front of rel; false at the
 // root, above which nothing lies.
 bool StepUp(std::string& path, std::string& rel) {
-  const std::string parent = ParentPath(path);
+  std::string parent = ParentPath(path);
   if (parent.empty()) return false;
-  const std::string name = path.substr(parent == "/" ? 1 : parent.size() + 1);
-  rel = rel.empty() ? name : name + "/" + rel;
-  path = parent;
+  rel = JoinPath(LastComponent(path), rel);
+  path = std::move(parent);
   return true;
 }
 
@@ -188,8 +187,8 @@ bool ScanReaches(const CCopyPrm& prm, const CItemMasks& masks, const std::string
     if (end == std::string::npos) end = rel.size();
     const std::string name = rel.substr(begin, end - begin);
     if (masks.IsExcluded(parent, name, kFolderMasks)) return false;
-    parent = parent.empty() ? name : parent + "/" + name;
-    if (masks.MatchCopy(parent, "", kFolderMasks, 0, false)) selected = true;
+    parent = JoinPath(parent, name);
+    if (masks.MatchCopy(parent, "", kFolderMasks, 0, kMatchWhole)) selected = true;
     begin = end + 1;
   }
   // Mirroring reads every folder, selected or not: a nesting it would delete is refused.
@@ -257,7 +256,7 @@ bool ArchivesCollide(const CCopyDirList& list) {
   bool found = false;
   auto add = [&](const std::string& folder, const std::string& name) {
     bool taken = false;
-    names.Add(StrPrintf("%s/%s", folder.c_str(), name.c_str()), &taken);
+    names.Add(JoinPath(folder, name), &taken);
     found = found || taken;
   };
   const CCopyDirInfo& first = list.m_items[0];

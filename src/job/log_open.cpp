@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "core/text.h"
 #include "core/try_err.h"
@@ -70,7 +71,7 @@ std::string LogFolder(const CCopyDirInfo& item, const CAppSettings& settings) {
 }
 
 std::string LogPath(const CCopyDirInfo& item, const CAppSettings& settings) {
-  return StrPrintf("%s/%s", LogFolder(item, settings).c_str(), item.m_prm.m_strLogName.c_str());
+  return JoinPath(LogFolder(item, settings), item.m_prm.m_strLogName);
 }
 
 void OpenItemLog(CItemRun& run, bool secondPass) {
@@ -85,7 +86,8 @@ void OpenItemLog(CItemRun& run, bool secondPass) {
                       (run.m_nIndex != 0 && path == ctx.m_strLastLogPath);
   ctx.m_strLastLogPath = path;
   while (!run.m_log.Open(path, loggingOn, append, run.m_clock)) {
-    const int32_t answer = ReportError(run, StrPrintf(kCannotOpen, path.c_str()), std::string(), true);
+    const int32_t answer =
+        ReportError(run, StrPrintf(kCannotOpen, path.c_str()), std::string(), EErrorTrace::kAlsoTrace);
     if (answer == kAnswerRetry) continue;
     if (answer == kAnswerContinue) return;  // this pass goes on without a log
     throw CTryErr();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "core/try_err.h"
 #include "engine/compare_copy.h"
@@ -75,15 +76,6 @@ void StartPass(CItemRun& run, CRunContext& ctx, int j) {
   run.m_count = CCopyCount();
 }
 
-std::string JoinFolder(const std::string& folder, const std::string& name) {
-  return StrPrintf("%s/%s", folder.c_str(), name.c_str());
-}
-
-std::string LastComponent(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // An archive's file name: the item's pattern with the run's date-time, and ".LZH".
 std::string ArchiveName(const std::string& pattern, const CDateTime& when) {
   return when.Format(pattern.c_str()) + ".LZH";
@@ -131,11 +123,11 @@ void Unpack(CItemRun& run, IRunArchiver& archiver, CWholeListPack& pack) {  // t
   const CCopyPrm& prm = item.m_prm;
   if (run.m_nIndex == 0 && prm.m_bPackAll) {
     pack.m_strArchiveFolder = item.m_strDst;
-    const std::string all = JoinFolder(pack.m_strArchiveFolder, ArchiveName(prm.m_strPacAllName, item.m_dtRun));
+    const std::string all = JoinPath(pack.m_strArchiveFolder, ArchiveName(prm.m_strPacAllName, item.m_dtRun));
     ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
                      [&] { return archiver.Extract(all, pack.m_strPackFolder, item.m_strPacWork); });
   }
-  const std::string own = JoinFolder(PackPlace(item, pack), ArchiveName(prm.m_strPacName, item.m_dtRun));
+  const std::string own = JoinPath(PackPlace(item, pack), ArchiveName(prm.m_strPacName, item.m_dtRun));
   ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
                    [&] { return archiver.Extract(own, PackSource(item), item.m_strPacWork); });
 }
@@ -150,7 +142,7 @@ void Pack(CItemRun& run, const CRunContext& ctx, const CRunSeams& seams, CWholeL
   const std::string name = ArchiveName(prm.m_strPacName, item.m_dtRun);
   if (plugins) plugins->OnPacStart(run, place, name);
   ArchiveWithRetry(run, kPackLog, kPackPrompt, [&] {
-    return seams.archiver->Pack(PackSource(item), JoinFolder(place, name), item.m_strPacWork);
+    return seams.archiver->Pack(PackSource(item), JoinPath(place, name), item.m_strPacWork);
   });
   if (plugins) plugins->OnPacFinish(run, place, name);
 
@@ -158,7 +150,7 @@ void Pack(CItemRun& run, const CRunContext& ctx, const CRunSeams& seams, CWholeL
   const std::string all = ArchiveName(prm.m_strPacAllName, item.m_dtRun);
   if (plugins) plugins->OnAllPacStart(pack.m_strArchiveFolder, all);
   ArchiveWithRetry(run, kPackLog, kPackPrompt, [&] {
-    return seams.archiver->Pack(pack.m_strPackFolder, JoinFolder(pack.m_strArchiveFolder, all), item.m_strPacWork);
+    return seams.archiver->Pack(pack.m_strPackFolder, JoinPath(pack.m_strArchiveFolder, all), item.m_strPacWork);
   });
   if (plugins) plugins->OnAllPacFinish(pack.m_strArchiveFolder, all);
 }
@@ -169,10 +161,10 @@ int Scan(CItemRun& run, bool singlePass) {  // throw std::bad_alloc
   const std::string rootName = LastComponent(run.m_strFromWork);
   if (singlePass) {
     CCompareVisitor visitor(run);
-    return ScanTree(run, run.m_fldSrc, &run.m_fldDst, run.m_strFromWork, "", rootName, &visitor, true,
-                    CFolder::kStateAll);
+    return ScanTree(run, run.m_fldSrc,
+                    {.path = run.m_strFromWork, .name = rootName, .counterpart = &run.m_fldDst, .visitor = &visitor});
   }
-  if (!ScanTree(run, run.m_fldSrc, &run.m_fldDst, run.m_strFromWork, "", rootName, nullptr, true, 0)) return 0;
+  if (!ScanTree(run, run.m_fldSrc, {.path = run.m_strFromWork, .name = rootName})) return 0;
   PropagateStates(run.m_fldSrc, run.Prm().m_bSubFolders != 0);
   return 1;
 }
@@ -227,7 +219,7 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
     if (seams.plugins && !seams.plugins->OnStandby(run)) return 0;
     if (!Scan(run, singlePass)) return 0;
     if (!working) return 1;
-  } else if (!CompareAndCopy(run, run.m_fldSrc, &run.m_fldDst, true, true)) {
+  } else if (!CompareAndCopy(run, run.m_fldSrc, &run.m_fldDst, {.recurse = true, .root = true})) {
     return 0;
   }
   if (!DeleteFolders(run)) return 0;

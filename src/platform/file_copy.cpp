@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "core/try_err.h"
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/local_time.h"
+#include "platform/split_path.h"
 
 namespace ostrivane {
 
@@ -59,16 +61,8 @@ constexpr int kBackupNumbers = 1000;  // B0#@_ to B999#@_
 // The aside name with number n.
 std::string BackupCandidate(const std::string& folder, const std::string& name, int n) {
   const std::string prefix = StrPrintf("B%d#@_", n);
-  if (prefix.size() + name.size() <= kNameBytes) {
-    std::string candidate;
-    candidate.reserve(folder.size() + 1 + prefix.size() + name.size());
-    candidate += folder;
-    candidate += '/';
-    candidate += prefix;
-    candidate += name;
-    return candidate;
-  }
-  return folder + "/" + NameWithin(prefix, name, "", kNameBytes);
+  if (prefix.size() + name.size() <= kNameBytes) return JoinPath(folder, prefix + name);
+  return JoinPath(folder, NameWithin(prefix, name, "", kNameBytes));
 }
 
 }  // namespace
@@ -228,7 +222,7 @@ int ApplyTimes(int out, const CCopyTimes& times, const struct stat& source) {
 void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
   status.m_nSize = static_cast<uint64_t>(st.st_size);
   status.m_nMode = st.st_mode & 07777;
-  status.m_nAttr = AttributeCode(LastNameOf(path), st.st_mode);
+  status.m_nAttr = AttributeCode(LastComponent(FullPathName(path)), st.st_mode);
   status.m_ftWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   status.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   status.m_nUid = st.st_uid;

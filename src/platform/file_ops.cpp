@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/lexical_path.h"
 #include "core/text.h"
 #include "core/try_err.h"
 #include "platform/dir_reader.h"
@@ -329,7 +330,7 @@ bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std
   for (int n = 0; n < 9999999; ++n) {
     std::string name(pattern);
     if (mark != std::string_view::npos) name.replace(mark, 2, std::to_string(n));
-    result = folder + "/" + name;
+    result = JoinPath(folder, name);
     if (PathKind(result) == 0) return true;
     if (mark == std::string_view::npos) break;
   }
@@ -387,15 +388,6 @@ int IsFolderEmpty(const std::string& folder, IClock& clock, bool followLink,
 
 bool IsRefusal(int error) {
   return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP || error == EINVAL;
-}
-
-std::string LastNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (!last.empty() && last != "." && last != "..") return std::string(last);
-  CSplitPath split;
-  split.Split(path);
-  return split.m_strLast;
 }
 
 namespace {
@@ -462,7 +454,7 @@ bool StatEntry(const std::string& path, CDirEntry& entry, int* error) {
     if (error) *error = path.empty() ? ENOENT : errno;
     return false;
   }
-  entry.name = LastNameOf(path);
+  entry.name = LastComponent(FullPathName(path));  // "." names the current folder
   entry.kind = KindOf(st.st_mode);
   entry.size = static_cast<uint64_t>(st.st_size);
   entry.mode = st.st_mode & 07777;

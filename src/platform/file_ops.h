@@ -200,10 +200,6 @@ bool StatEntry(const std::string& path, CDirEntry& entry, int* error = nullptr);
 // the pattern holds one "%d". False when every candidate is taken.
 bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std::string& result);
 
-// The last component of path, as CSplitPath gives it; a plain path (a folder, "/", a
-// name) needs no full form for that.
-std::string LastNameOf(const std::string& path);
-
 // before + the base of name + inserted + its extension, the base cut (never inside a
 // character) so that the whole stays within maxBytes. The extension is taken as
 // NumberedName takes it.

@@ -12,6 +12,8 @@
 #include <exception>
 #include <thread>
 
+#include "core/lexical_path.h"
+
 extern char** environ;
 
 namespace ostrivane {
@@ -72,11 +74,11 @@ std::string FindProgramOnPath(const std::string& name) {
   while (begin <= path.size()) {
     size_t end = path.find(':', begin);
     if (end == std::string::npos) end = path.size();
-    std::string folder = path.substr(begin, end - begin);
+    const std::string folder = path.substr(begin, end - begin);
     begin = end + 1;
     if (folder.empty() || folder[0] != '/') continue;
-    if (folder.back() != '/') folder += '/';
-    if (IsExecutableFile(folder + name)) return folder + name;
+    const std::string candidate = JoinPath(folder, name);
+    if (IsExecutableFile(candidate)) return candidate;
   }
   return std::string();
 }

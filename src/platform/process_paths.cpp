@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/lexical_path.h"
 #include "core/text.h"
 
 namespace ostrivane {
@@ -48,8 +49,7 @@ std::string ExecutablePath() {
 std::string ExecutableFolder() { return FolderOf(ExecutablePath()); }
 
 std::string ExecutableTitle() {
-  std::string path = ExecutablePath();
-  std::string name = path.substr(path.rfind('/') + 1);
+  std::string name = LastComponent(ExecutablePath());
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/lexical_path.h"
 #include "platform/file_copy.h"
 #include "platform/file_ops.h"
 #include "platform/local_time.h"
@@ -77,10 +78,10 @@ int ShellMove(const std::string& existing, const std::string& newPath, IClock& c
   int failure = 0;
   if (!CreateFolderPath(folder, folder, &failure)) return Fail(error, failure);
 
-  const std::string prefix = folder == "/" ? folder : folder + "/";
   for (int number = 1; number <= kMaxNumber; ++number) {
     const std::string target =
-        number == 1 ? split.m_strFull : prefix + NumberedName(split.m_strLast, number, " (", ")", kNameBytes);
+        number == 1 ? split.m_strFull
+                    : JoinPath(folder, NumberedName(split.m_strLast, number, " (", ")", kNameBytes));
     if (PathKind(target) != 0) continue;
     failure = RenameNoReplace(from, target);
     if (failure == EXDEV) failure = MoveAcross(from, target, st, clock);

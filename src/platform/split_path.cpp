@@ -38,11 +38,7 @@ std::string CSplitPath::Split(std::string_view path) {
 }
 
 std::string CSplitPath::SplitJoined(std::string_view folder, std::string_view name) {
-  if (folder.empty()) return Split(name);
-  std::string joined(folder);
-  joined += '/';
-  joined += name;
-  return Split(joined);
+  return Split(JoinPath(folder, name));
 }
 
 void CSplitPath::Clear() {

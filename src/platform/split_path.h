@@ -28,7 +28,7 @@ class CSplitPath {
   // Splits the full form of path and returns m_strFull; an empty path leaves every
   // field empty and returns the empty text.
   std::string Split(std::string_view path);
-  // Splits folder + "/" + name, or name alone when folder is empty.
+  // Splits folder and name joined by JoinPath: name alone when folder is empty.
   std::string SplitJoined(std::string_view folder, std::string_view name);
   void Clear();
 };

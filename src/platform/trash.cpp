@@ -29,10 +29,6 @@ int Fail(int* error, int failure) {
   return 0;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 // A folder only we may use: made with 0700 when missing; an existing one must be a
 // folder (reached through a link only where followLink allows it). 0 or the errno.
 int EnsurePrivateFolder(const std::string& path, bool followLink) {
@@ -85,9 +81,7 @@ bool PathValue(const std::string& full, const CTrashPlace& place, std::string& v
   }
   char resolved[PATH_MAX];
   if (!::realpath(ParentPath(full).c_str(), resolved)) return false;
-  CSplitPath split;
-  split.Split(full);
-  const std::string real = Join(resolved, split.m_strLast);
+  const std::string real = JoinPath(resolved, LastComponent(full));
   const std::string& top = place.m_strTopdir;
   if (top == "/") {
     value = real.substr(1);
@@ -136,22 +130,22 @@ std::string PercentEncodePath(std::string_view path) {
 
 std::string HomeTrashFolder() {
   const std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
-  if (!dataHome.empty() && dataHome[0] == '/') return Join(FullPathName(dataHome), "Trash");
+  if (!dataHome.empty() && dataHome[0] == '/') return JoinPath(FullPathName(dataHome), "Trash");
   const std::string home = EnvironmentValue("HOME");
   if (home.empty()) return std::string();
-  return FullPathName(home) + "/.local/share/Trash";
+  return JoinPath(FullPathName(home), ".local/share/Trash");
 }
 
 bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder, int* error) {
-  const std::string shared = Join(topdir, ".Trash");
+  const std::string shared = JoinPath(topdir, ".Trash");
   struct stat st{};
   // A shared trash counts only as a real folder with the sticky bit, so that nobody can
   // take or remove another user's folder in it.
   if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-    folder = Join(shared, std::to_string(uid));
+    folder = JoinPath(shared, std::to_string(uid));
     if (EnsurePrivateFolder(folder, false) == 0) return true;
   }
-  folder = Join(topdir, ".Trash-" + std::to_string(uid));
+  folder = JoinPath(topdir, ".Trash-" + std::to_string(uid));
   int failure = EnsurePrivateFolder(folder, false);
   if (failure == 0 && (::lstat(folder.c_str(), &st) != 0 || st.st_uid != uid)) failure = EACCES;
   if (failure == 0) return true;
@@ -164,12 +158,10 @@ int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock
                 const std::string& recordedAs) {
   const std::string full = FullPathName(path);
   const std::string recorded = recordedAs.empty() ? full : FullPathName(recordedAs);
-  CSplitPath split;
-  split.Split(recorded);
-  const std::string& name = split.m_strLast;
+  const std::string name = LastComponent(recorded);
   if (name.empty()) return Fail(error, EINVAL);
-  const std::string files = place.m_strFolder + "/files";
-  const std::string info = place.m_strFolder + "/info";
+  const std::string files = JoinPath(place.m_strFolder, "files");
+  const std::string info = JoinPath(place.m_strFolder, "info");
   int failure = EnsurePrivateFolder(files, false);
   if (failure == 0) failure = EnsurePrivateFolder(info, false);
   std::string value;
@@ -180,11 +172,11 @@ int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock
                               "\nDeletionDate=" + DeletionDate(clock) + "\n";
   for (int number = 1; number <= kMaxTrashNumber; ++number) {
     const std::string entry = TrashEntryName(name, number);
-    const std::string infoPath = info + "/" + entry + ".trashinfo";
+    const std::string infoPath = JoinPath(info, entry + ".trashinfo");
     failure = WriteTrashInfo(infoPath, content);
     if (failure == EEXIST) continue;
     if (failure != 0) return Fail(error, failure);
-    failure = RenameNoReplace(full, files + "/" + entry);
+    failure = RenameNoReplace(full, JoinPath(files, entry));
     if (failure == 0) return 1;
     ::unlink(infoPath.c_str());
     // A leftover entry without its .trashinfo holds the name: take the next one.
@@ -221,7 +213,7 @@ std::vector<std::string> TopdirTrashFoldersOf(const std::string& folder) {
   struct stat st{};
   if (!::realpath(folder.c_str(), resolved) || ::stat(resolved, &st) != 0) return {};
   const std::string top = TopdirOf(resolved, st.st_dev);
-  return {Join(top, ".Trash"), Join(top, ".Trash-" + std::to_string(::getuid()))};
+  return {JoinPath(top, ".Trash"), JoinPath(top, ".Trash-" + std::to_string(::getuid()))};
 }
 
 }  // namespace ostrivane

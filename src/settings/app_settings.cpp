@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "platform/process_paths.h"
 #include "settings/ini_file.h"
@@ -22,11 +23,6 @@ constexpr char kPlacementScanFormat[] =
 // else in the file (a hand-edited 0, a non-number) would break copying.
 constexpr uint32_t kMinFileBuffSize = 1024;
 constexpr uint32_t kMaxFileBuffSize = 10240 * 1024;
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
 
 // Fills placement from the ten numbers of text; false unless all ten are there.
 bool ParsePlacement(const std::string& text, CWindowPlacement& placement) {
@@ -63,12 +59,12 @@ CAppSettings::CAppSettings(std::string settingsFolder)
 void CAppSettings::Load() {
   LoadPlacement();
   DlgshowProgress = DlgshowFolder = DlgshowFile = DlgshowTitle = 1;
-  FileBuffSize = ReadUInt("Param", "FileBuffSize", kDefaultFileBuffSize, true);
+  FileBuffSize = ReadUInt("Param", "FileBuffSize", kDefaultFileBuffSize, EWriteBack::kDefault);
   // The file keeps what it holds until the next save.
   if (FileBuffSize < kMinFileBuffSize || FileBuffSize > kMaxFileBuffSize) {
     FileBuffSize = kDefaultFileBuffSize;
   }
-  LastRunDate = ReadInt("Param", "LastRunDate", 0, true);
+  LastRunDate = ReadInt("Param", "LastRunDate", 0, EWriteBack::kDefault);
   EnsureSection("UserDefine");
   debOut_Folder = ReadInt("Debug", "debOut_Folder", 0);
   debOut_FolderFile = ReadInt("Debug", "debOut_FolderFile", 0);
@@ -80,7 +76,7 @@ void CAppSettings::Load() {
 }
 
 void CAppSettings::LoadPlacement() {
-  const std::string text = ReadString("Window", "Placement", "", true);
+  const std::string text = ReadString("Window", "Placement", "", EWriteBack::kDefault);
   m_bPlacementValid = false;
   CWindowPlacement placement;
   if (!text.empty() && ParsePlacement(text, placement)) {
@@ -113,17 +109,17 @@ void CAppSettings::SetPlacement(const CWindowPlacement& placement) {
 }
 
 int32_t CAppSettings::ReadInt(std::string_view section, std::string_view key, int32_t def,
-                              bool writeBack) const {
+                              EWriteBack writeBack) const {
   return IniReadInt(m_strIniPath, section, key, def, writeBack);
 }
 
 uint32_t CAppSettings::ReadUInt(std::string_view section, std::string_view key, uint32_t def,
-                                bool writeBack) const {
+                                EWriteBack writeBack) const {
   return IniReadUInt(m_strIniPath, section, key, def, writeBack);
 }
 
 std::string CAppSettings::ReadString(std::string_view section, std::string_view key,
-                                     std::string_view def, bool writeBack) const {
+                                     std::string_view def, EWriteBack writeBack) const {
   return IniReadString(m_strIniPath, section, key, def, writeBack);
 }
 

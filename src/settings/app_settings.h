@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/ini_file.h"  // EWriteBack
+
 namespace ostrivane {
 
 // The main window's placement as the window system keeps it: the normal rectangle and
@@ -62,11 +64,11 @@ class CAppSettings {
 
   // The INI operations on this settings file.
   int32_t ReadInt(std::string_view section, std::string_view key, int32_t def,
-                  bool writeBack = false) const;
+                  EWriteBack writeBack = EWriteBack::kNo) const;
   uint32_t ReadUInt(std::string_view section, std::string_view key, uint32_t def,
-                    bool writeBack = false) const;
+                    EWriteBack writeBack = EWriteBack::kNo) const;
   std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view def = {}, bool writeBack = false) const;
+                         std::string_view def = {}, EWriteBack writeBack = EWriteBack::kNo) const;
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
   bool WriteInt(std::string_view section, std::string_view key, int32_t value) const;
   bool WriteUInt(std::string_view section, std::string_view key, uint32_t value) const;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "core/text.h"
 #include "core/try_err.h"
@@ -60,17 +61,16 @@ bool Confirmed(IMessageHost& host, const char* question) {
 
 }  // namespace
 
-CDefaultsFile::CDefaultsFile(std::string path, IClock& clock, IPluginTable* plugins,
-                             CxLogFile* trace, IMessageHost* host, bool quiet)
+CDefaultsFile::CDefaultsFile(std::string path, IClock& clock, const CDefaultsLinks& links)
     : m_strPath(std::move(path)),
       m_clock(clock),
-      m_pPlugins(plugins),
-      m_pTrace(trace),
-      m_pHost(host),
-      m_bQuiet(quiet) {}
+      m_pPlugins(links.plugins),
+      m_pTrace(links.trace),
+      m_pHost(links.host),
+      m_bQuiet(links.quiet) {}
 
 std::string CDefaultsFile::PathIn(const std::string& settingsFolder) {
-  return settingsFolder + "/" + kFileName;
+  return JoinPath(settingsFolder, kFileName);
 }
 
 bool CDefaultsFile::Read() {

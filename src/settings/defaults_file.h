@@ -42,6 +42,14 @@ enum EInputHistory {
   kHistoryCount
 };
 
+// Whom a defaults file works with and tells about failures; each may be left out.
+struct CDefaultsLinks {
+  IPluginTable* plugins = nullptr;  // the loaded plug-ins the favourite's selections are reconciled with
+  CxLogFile* trace = nullptr;       // receives the program's own failure texts
+  IMessageHost* host = nullptr;     // shows the platform's failures, unless quiet
+  bool quiet = false;
+};
+
 class CDefaultsFile {
  public:
   static constexpr const char* kFileName = "defaultprm.cfg";
@@ -63,12 +71,9 @@ class CDefaultsFile {
   static constexpr const char* kAskReset = "現在の設定内容を初期状態にします\nよろしいですか";
   static constexpr const char* kAskStoreInitial = "この初期状態内容を『お気に入り』として記憶しますか";
 
-  // path: the defaults file (PathIn). plugins: the loaded plug-ins the favourite's
-  // selections are reconciled with (null: none). trace receives the program's own
-  // failure texts; host shows the platform's failures unless quiet. clock paces the
-  // retries of a file that stays locked.
-  CDefaultsFile(std::string path, IClock& clock, IPluginTable* plugins = nullptr,
-                CxLogFile* trace = nullptr, IMessageHost* host = nullptr, bool quiet = false);
+  // path: the defaults file (PathIn). clock paces the retries of a file that stays
+  // locked.
+  CDefaultsFile(std::string path, IClock& clock, const CDefaultsLinks& links = {});
 
   // folder + "/defaultprm.cfg".
   static std::string PathIn(const std::string& settingsFolder);

@@ -186,24 +186,24 @@ size_t InsertionPoint(const CIniText& ini, const CSectionSpan& span) {
 }  // namespace
 
 int32_t IniReadInt(const std::string& path, std::string_view section, std::string_view key,
-                   int32_t def, bool writeBack) {
+                   int32_t def, EWriteBack writeBack) {
   const auto value =
       static_cast<int32_t>(ReadProfileInt(path, section, key, static_cast<uint32_t>(def)));
-  if (writeBack && value == def) IniWriteInt(path, section, key, def);
+  if (writeBack == EWriteBack::kDefault && value == def) IniWriteInt(path, section, key, def);
   return value;
 }
 
 uint32_t IniReadUInt(const std::string& path, std::string_view section, std::string_view key,
-                     uint32_t def, bool writeBack) {
+                     uint32_t def, EWriteBack writeBack) {
   const uint32_t value = ReadProfileInt(path, section, key, def);
-  if (writeBack && value == def) IniWriteUInt(path, section, key, def);
+  if (writeBack == EWriteBack::kDefault && value == def) IniWriteUInt(path, section, key, def);
   return value;
 }
 
 std::string IniReadString(const std::string& path, std::string_view section,
-                          std::string_view key, std::string_view def, bool writeBack) {
+                          std::string_view key, std::string_view def, EWriteBack writeBack) {
   std::string value = ReadProfileString(path, section, key, def, kIniStringBuffer);
-  if (writeBack && value == def) IniWriteString(path, section, key, def);
+  if (writeBack == EWriteBack::kDefault && value == def) IniWriteString(path, section, key, def);
   return value;
 }
 

@@ -24,22 +24,24 @@ namespace ostrivane {
 // Bytes of the buffer a string read fills; a value keeps at most one byte less.
 inline constexpr size_t kIniStringBuffer = 5000;
 
+// Whether a read leaves the file alone, or writes a result equal to the default back,
+// so that a missing key appears in the file with its default.
+enum class EWriteBack { kNo, kDefault };
+
 // The profile-integer read: leading blanks, an optional sign, decimal digits up to the
 // first other character (wrapping modulo 2^32 like the Windows read). A missing key, an
-// empty value or one without digits gives def. With writeBack, a result equal to def is
-// written back ("%ld" / "%lu"), so that a missing key appears in the file with its
-// default.
+// empty value or one without digits gives def. Written back as "%ld" / "%lu".
 int32_t IniReadInt(const std::string& path, std::string_view section, std::string_view key,
-                   int32_t def, bool writeBack = false);
+                   int32_t def, EWriteBack writeBack = EWriteBack::kNo);
 uint32_t IniReadUInt(const std::string& path, std::string_view section, std::string_view key,
-                     uint32_t def, bool writeBack = false);
+                     uint32_t def, EWriteBack writeBack = EWriteBack::kNo);
 
 // The value of the key, or def (without its trailing blanks) when the key is missing;
-// cut to kIniStringBuffer - 1 bytes on a character boundary. With writeBack, a result
-// equal to def byte for byte is written back.
+// cut to kIniStringBuffer - 1 bytes on a character boundary. A result equal to def byte
+// for byte is what is written back.
 std::string IniReadString(const std::string& path, std::string_view section,
                           std::string_view key, std::string_view def = {},
-                          bool writeBack = false);
+                          EWriteBack writeBack = EWriteBack::kNo);
 
 // Replaces the key's line where it stands, or adds "key=value" after the last non-blank
 // line of the section, or adds the section at the end of the file. Names that cannot

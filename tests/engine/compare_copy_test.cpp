@@ -104,13 +104,14 @@ class CompareCopyTest : public ::testing::TestWithParam<EForm> {
     m_run.m_count = CCopyCount();
     int result = 0;
     if (GetParam() == kTwoPass) {
-      if (!ScanTree(m_run, m_run.m_fldSrc, nullptr, m_src, "", "src", nullptr, true, 0)) return 0;
+      if (!ScanTree(m_run, m_run.m_fldSrc, {.path = m_src, .name = "src"})) return 0;
       PropagateStates(m_run.m_fldSrc, Prm().m_bSubFolders != 0);
       m_host.m_progress.clear();  // only the working pass is looked at
-      result = CompareAndCopy(m_run, m_run.m_fldSrc, &m_run.m_fldDst, true, true);
+      result = CompareAndCopy(m_run, m_run.m_fldSrc, &m_run.m_fldDst, {.recurse = true, .root = true});
     } else {
       CCompareVisitor visitor(m_run);
-      result = ScanTree(m_run, m_run.m_fldSrc, &m_run.m_fldDst, m_src, "", "src", &visitor, true, 0);
+      result = ScanTree(m_run, m_run.m_fldSrc,
+                        {.path = m_src, .name = "src", .counterpart = &m_run.m_fldDst, .visitor = &visitor});
     }
     return result ? DeleteFolders(m_run) : 0;
   }

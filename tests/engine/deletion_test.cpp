@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lexical_path.h"
 #include "engine/compare_copy.h"
 #include "engine/folder_scan.h"
 #include "engine/run_context.h"
@@ -112,16 +113,17 @@ class DeletionTest : public ::testing::Test {
     run.ClearTrees();
     run.m_log.Open(m_logPath, true, false, m_clock);
     const std::string& from = run.m_strFromWork;
-    const std::string name = from.substr(from.rfind('/') + 1);
+    const std::string name = LastComponent(from);
     int ok = 0;
     if (twoPass) {
-      ok = ScanTree(run, run.m_fldSrc, &run.m_fldDst, from, "", name, nullptr, true, 0);
+      ok = ScanTree(run, run.m_fldSrc, {.path = from, .name = name});
       PropagateStates(run.m_fldSrc, item.m_prm.m_bSubFolders != 0);
       if (ok && afterRead) afterRead(run);
-      ok = ok && CompareAndCopy(run, run.m_fldSrc, &run.m_fldDst, true, true);
+      ok = ok && CompareAndCopy(run, run.m_fldSrc, &run.m_fldDst, {.recurse = true, .root = true});
     } else {
       CCompareVisitor visitor(run);
-      ok = ScanTree(run, run.m_fldSrc, &run.m_fldDst, from, "", name, &visitor, true, CFolder::kStateAll);
+      ok = ScanTree(run, run.m_fldSrc,
+                    {.path = from, .name = name, .counterpart = &run.m_fldDst, .visitor = &visitor});
     }
     ok = ok && DeleteFolders(run);
     run.m_log.Close();
@@ -474,7 +476,7 @@ TEST_F(DeletionTest, UnreadableDestinationFolderWithholdsSourceDeletionsBelowIt)
   run.m_nDeleteDecision = 1;
   run.m_strFromPath = run.m_strFromWork = m_src;
   run.m_strToPath = run.m_strToWork = m_dst;
-  ASSERT_EQ(ScanTree(run, run.m_fldSrc, nullptr, m_src, "", "src", nullptr, true, 0), 1);
+  ASSERT_EQ(ScanTree(run, run.m_fldSrc, {.path = m_src, .name = "src"}), 1);
   // The destination as its scan left it: top.txt, an unlistable a/, and no b/.
   CFolder& dst = run.m_fldDst;
   dst.SetNames(m_dst, "", "dst");
@@ -487,11 +489,10 @@ TEST_F(DeletionTest, UnreadableDestinationFolderWithholdsSourceDeletionsBelowIt)
   // Each level as the pass visits it, pairing sub-folders on the way down (with
   // placeholders, as source-only deletion asks).
   std::function<int(CFolder&, CFolder*)> visit = [&](CFolder& src, CFolder* other) {
-    if (!DeleteOneSideFiles(run, kDeleteBeforeCopy, false, &src, other)) return 0;
+    if (!DeleteOneSideFiles(run, kDeleteBeforeCopy, &src, other)) return 0;
     for (int i = 0; i < src.m_subFolders.GetCount(); ++i) {
       CFolder& sub = src.m_subFolders.GetAt(i);
-      const int pos = FindOrAddFolder(*other, &sub, sub.m_strName, JoinName(other->m_strPath, sub.m_strName),
-                                      sub.m_strRel, sub.m_info, kFindFolder, 1, true);
+      const int pos = FindOrAddFolder(*other, sub, sub.m_strRel, EIfAbsent::kAddPlaceholder);
       if (!visit(sub, &other->m_subFolders.GetAt(pos))) return 0;
     }
     return 1;

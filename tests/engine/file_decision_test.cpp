@@ -63,7 +63,8 @@ CFileDecision Decide(const CCase& c) {
   dst.m_ftWrite = Base() + c.dstOffset;
   dst.m_nSize = c.dstSize;
   dst.m_nAttr = 1;
-  return DecideFile(prm, masks, "sub", file, c.hasDst ? &dst : nullptr, c.coarse);
+  const CDecisionRules rules{.prm = prm, .masks = masks, .coarseTimes = c.coarse};
+  return DecideFile(rules, "sub", file, c.hasDst ? &dst : nullptr);
 }
 
 TEST(FileDecisionTest, EveryRowOfTheTable) {
@@ -196,10 +197,11 @@ TEST(FileDecisionTest, DaylightSavingChangeNeverMakesNewerLookOlder) {
   file.m_info.m_ftWrite = afterChange;
   CFileInfo dst;
   dst.m_ftWrite = beforeChange;
-  EXPECT_EQ(DecideFile(prm, masks, "", file, &dst, true).verdict, kVerdictOverwrite);
+  const CDecisionRules rules{.prm = prm, .masks = masks, .coarseTimes = true};
+  EXPECT_EQ(DecideFile(rules, "", file, &dst).verdict, kVerdictOverwrite);
   file.m_info.m_ftWrite = beforeChange;
   dst.m_ftWrite = afterChange;
-  EXPECT_EQ(DecideFile(prm, masks, "", file, &dst, true).verdict, kVerdictSkip);
+  EXPECT_EQ(DecideFile(rules, "", file, &dst).verdict, kVerdictSkip);
 }
 
 TEST(FileDecisionTest, DestinationNames) {
@@ -222,8 +224,8 @@ TEST(FileDecisionTest, DestinationNames) {
   prm.m_bUpper = 0;
   EXPECT_EQ(StoredName(prm, "Report.doc"), "Report.doc");
 
-  EXPECT_EQ(DatePattern(true, true, true, false, false, false), "%Y%m%d");
-  EXPECT_EQ(DatePattern(false, false, false, true, true, true), "%H%M%S");
+  EXPECT_EQ(DatePattern({.year = 1, .month = 1, .day = 1}), "%Y%m%d");
+  EXPECT_EQ(DatePattern({.hour = 1, .minute = 1, .second = 1}), "%H%M%S");
 }
 
 }  // namespace

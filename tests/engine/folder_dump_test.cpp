@@ -70,7 +70,7 @@ const char kSub[] = "<2004/05/06 10:02:03> <2004/05/06 10:02:03> <2004/05/06 10:
 
 TEST_F(FolderDumpTest, WritesTitleFoldersWithTheirFlagsAndTheTopFolderFiles) {
   m_settings.debOut_Folder = 1;
-  DumpFolderTree(m_log, m_settings, m_tree, "#", 2, true);
+  DumpFolderTree(m_log, m_settings, m_tree, {.title = "#", .indent = 2, .top = true});
   EXPECT_EQ(DumpedLines(), (std::vector<std::string>{
                                "# ---------------------------------",
                                std::string("  |-src/ 無S.. ") + kNone,
@@ -83,7 +83,7 @@ TEST_F(FolderDumpTest, WritesTitleFoldersWithTheirFlagsAndTheTopFolderFiles) {
 TEST_F(FolderDumpTest, ListsTheFilesOfEveryFolderWithDebOutFolderFile) {
   m_settings.debOut_Folder = 1;
   m_settings.debOut_FolderFile = 1;
-  DumpFolderTree(m_log, m_settings, m_tree, "", 0, false);
+  DumpFolderTree(m_log, m_settings, m_tree, {});
   EXPECT_EQ(DumpedLines(), (std::vector<std::string>{
                                std::string("|-src/ 無S.. ") + kNone,
                                std::string("    a b.txt ") + kFile,
@@ -95,7 +95,7 @@ TEST_F(FolderDumpTest, ListsTheFilesOfEveryFolderWithDebOutFolderFile) {
 
 TEST_F(FolderDumpTest, WithoutTopOnlyTheFoldersAreListed) {
   m_settings.debOut_Folder = 1;
-  DumpFolderTree(m_log, m_settings, m_tree, "ignored", 0, false);
+  DumpFolderTree(m_log, m_settings, m_tree, {.title = "ignored"});
   EXPECT_EQ(DumpedLines(), (std::vector<std::string>{
                                std::string("|-src/ 無S.. ") + kNone,
                                std::string("    |-.sub/ 有.VP ") + kSub,
@@ -104,9 +104,9 @@ TEST_F(FolderDumpTest, WithoutTopOnlyTheFoldersAreListed) {
 }
 
 TEST_F(FolderDumpTest, WritesNothingWhileDebOutFolderIsOffUnlessForced) {
-  DumpFolderTree(m_log, m_settings, m_tree, "", 2, true);
+  DumpFolderTree(m_log, m_settings, m_tree, {.indent = 2, .top = true});
   EXPECT_TRUE(DumpedLines().empty());
-  DumpFolderTree(m_log, m_settings, m_tree, "", 2, true, true);
+  DumpFolderTree(m_log, m_settings, m_tree, {.indent = 2, .top = true, .force = true});
   EXPECT_EQ(DumpedLines().size(), 5u);
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "core/lexical_path.h"
 #include "platform/local_time.h"
 #include "support/fake_clock.h"
 #include "support/file_checks.h"
@@ -75,10 +76,9 @@ class CRecordingVisitor final : public IFolderVisitor {
     m_order.push_back("enter " + src.m_strRel);
     if (counterpart && !counterpart->m_bPlaceholder) {
       const std::string name = root ? "dst" : src.m_strName;
-      if (!ScanFolder(m_run, *counterpart, JoinName(m_dstRoot, src.m_strRel), src.m_strRel, name, false,
-                      root)) {
-        return 0;
-      }
+      const std::string path = JoinPath(m_dstRoot, src.m_strRel);
+      const CFolderPlace place{.path = path, .rel = src.m_strRel, .name = name, .root = root};
+      if (!ScanFolder(m_run, *counterpart, place, EScanReport::kQuiet)) return 0;
     }
     std::string pair = counterpart ? counterpart->m_strRel : "-";
     if (counterpart && counterpart->m_bPlaceholder) pair += " V";
@@ -91,7 +91,7 @@ class CRecordingVisitor final : public IFolderVisitor {
     if (counterpart) {
       for (int i = 0; i < counterpart->m_subFolders.GetCount(); ++i) {
         const CFolder& sub = counterpart->m_subFolders.GetAt(i);
-        if (sub.m_bUnmatched) m_dstOnly.push_back(JoinName(src.m_strRel, sub.m_strName));
+        if (sub.m_bUnmatched) m_dstOnly.push_back(JoinPath(src.m_strRel, sub.m_strName));
       }
     }
     return 1;
@@ -121,7 +121,7 @@ class FolderScanTest : public ::testing::Test {
   }
   // The reading-only scan of the source tree, states completed afterwards.
   int ScanSource() {
-    const int result = ScanTree(m_run, m_run.m_fldSrc, nullptr, m_tmp / "src", "", "src", nullptr, true, 0);
+    const int result = ScanTree(m_run, m_run.m_fldSrc, {.path = m_tmp / "src", .name = "src"});
     PropagateStates(m_run.m_fldSrc, m_item.m_prm.m_bSubFolders != 0);
     return result;
   }
@@ -132,8 +132,9 @@ class FolderScanTest : public ::testing::Test {
   }
   int ScanCompared(CRecordingVisitor& visitor, bool withDst = true) {
     m_run.m_fldDst.SetNames(m_tmp / "dst", "", "dst");
-    return ScanTree(m_run, m_run.m_fldSrc, withDst ? &m_run.m_fldDst : nullptr, m_tmp / "src", "",
-                    "src", &visitor, true, 0);
+    return ScanTree(m_run, m_run.m_fldSrc,
+                    {.path = m_tmp / "src", .name = "src", .counterpart = withDst ? &m_run.m_fldDst : nullptr,
+                     .visitor = &visitor});
   }
 
   test::CTempDir m_tmp;
@@ -303,7 +304,9 @@ TEST_F(FolderScanTest, RootStateIsAlwaysThreeEvenWhenAMaskNamesNothingThere) {
   Build({{"a.txt", "1"}});
   SetMasks("docs/");
   m_run.m_fldSrc.m_nState = 0;
-  ASSERT_EQ(ScanFolder(m_run, m_run.m_fldSrc, m_tmp / "src", "", "src", false, true), 1);
+  const std::string src = m_tmp / "src";
+  const CFolderPlace place{.path = src, .name = "src", .root = true};
+  ASSERT_EQ(ScanFolder(m_run, m_run.m_fldSrc, place, EScanReport::kQuiet), 1);
   EXPECT_EQ(m_run.m_fldSrc.m_nState, 4);  // what the scan itself finds
   PropagateStates(m_run.m_fldSrc, true);
   EXPECT_EQ(m_run.m_fldSrc.m_nState, 3);
@@ -372,49 +375,56 @@ TEST_F(FolderScanTest, VisitorAnsweringZeroEndsTheScan) {
   EXPECT_EQ(visitor.m_order, (std::vector<std::string>{"enter ", "enter a"}));
 }
 
-TEST(FindOrAddFolder, FileFormMarksPresentOrAddsWithTheValue) {
+TEST(FindOrAddFile, MarksPresentOrAddsWithTheInformation) {
   CFolder other;
   CFileInfo info;
   info.m_nSize = 42;
   other.AddFile("b", {});
   other.m_subFiles.GetAt(0).m_bGone = 1;
 
-  EXPECT_EQ(FindOrAddFolder(other, nullptr, "b", "", "", info, kFindFile, 1, false), 0);
+  EXPECT_EQ(FindOrAddFile(other, "b", info), 0);
   EXPECT_EQ(other.m_subFiles.GetAt(0).m_bGone, 0);
   EXPECT_EQ(other.m_subFiles.GetAt(0).m_info.m_nSize, 0u);  // present: information stays
 
-  EXPECT_EQ(FindOrAddFolder(other, nullptr, "a", "", "", info, kFindFile, 0, false), -1);
-  EXPECT_EQ(other.m_subFiles.GetCount(), 1);
-  EXPECT_EQ(FindOrAddFolder(other, nullptr, "B", "", "", info, kFindFile, 0, true), 0);  // "B" < "b"
+  EXPECT_EQ(FindOrAddFile(other, "B", info), 0);  // exact names, and "B" < "b"
   EXPECT_EQ(other.m_subFiles.GetAt(0).m_info.m_nSize, 42u);
-  EXPECT_EQ(FindOrAddFolder(other, nullptr, "c", "", "", info, kFindFile, 1, true), 2);
-  EXPECT_EQ(other.m_subFiles.GetAt(2).m_bGone, 1);
+  EXPECT_EQ(FindOrAddFile(other, "c", info), 2);
+  EXPECT_EQ(other.m_subFiles.GetAt(2).m_bGone, 0);
   EXPECT_EQ(other.m_subFiles.GetCount(), 3);
 }
 
-TEST(FindOrAddFolder, FolderFormPairsFoundOrPlaceholderAndUnmatchesTheRest) {
-  CFolder other;
-  CFolder self;
+// A source folder record named name as its parent's listing leaves it: its name and
+// information set, not read itself yet.
+CFolder SourceFolder(const char* name, uint32_t size) {
+  CFolder parent;
   CFileInfo info;
-  info.m_nSize = 7;
+  info.m_nSize = size;
+  return parent.m_subFolders.GetAt(parent.AddFolder(name, info));
+}
+
+TEST(FindOrAddFolder, PairsFoundOrPlaceholderAndUnmatchesTheRest) {
+  CFolder other;
+  other.SetNames("/d", "r", "d");
   other.AddFolder("x", {});
   other.m_subFolders.GetAt(0).m_bPlaceholder = 1;
-  self.m_bPeerPlaceholder = 1;
 
   // Present: placeholder marks cleared, both matched.
-  EXPECT_EQ(FindOrAddFolder(other, &self, "x", "/d/x", "x", info, kFindFolder, 1, false), 0);
+  CFolder x = SourceFolder("x", 7);
+  x.m_bPeerPlaceholder = 1;
+  EXPECT_EQ(FindOrAddFolder(other, x, "r/x", EIfAbsent::kAddPlaceholder), 0);
   EXPECT_EQ(other.m_subFolders.GetAt(0).m_bPlaceholder, 0);
   EXPECT_EQ(other.m_subFolders.GetAt(0).m_bUnmatched, 0);
-  EXPECT_EQ(self.m_bPeerPlaceholder, 0);
-  EXPECT_EQ(self.m_bUnmatched, 0);
+  EXPECT_EQ(x.m_bPeerPlaceholder, 0);
+  EXPECT_EQ(x.m_bUnmatched, 0);
 
-  // Absent without add: self unmatched, nothing added.
-  EXPECT_EQ(FindOrAddFolder(other, &self, "y", "/d/y", "y", info, kFindFolder, 1, false), -1);
-  EXPECT_EQ(self.m_bUnmatched, 1);
+  // Absent, left unmatched: nothing added.
+  CFolder y = SourceFolder("y", 7);
+  EXPECT_EQ(FindOrAddFolder(other, y, "r/y", EIfAbsent::kLeaveUnmatched), -1);
+  EXPECT_EQ(y.m_bUnmatched, 1);
   EXPECT_EQ(other.m_subFolders.GetCount(), 1);
 
-  // Absent with add: a placeholder with the names and the information given.
-  EXPECT_EQ(FindOrAddFolder(other, &self, "y", "/d/y", "r/y", info, kFindFolder, 1, true), 1);
+  // Absent, with a placeholder: named below other, with self's name and information.
+  EXPECT_EQ(FindOrAddFolder(other, y, "r/y", EIfAbsent::kAddPlaceholder), 1);
   const CFolder& added = other.m_subFolders.GetAt(1);
   EXPECT_EQ(added.m_strName, "y");
   EXPECT_EQ(added.m_strPath, "/d/y");
@@ -422,13 +432,13 @@ TEST(FindOrAddFolder, FolderFormPairsFoundOrPlaceholderAndUnmatchesTheRest) {
   EXPECT_EQ(added.m_info.m_nSize, 7u);
   EXPECT_EQ(added.m_bPlaceholder, 1);
   EXPECT_EQ(added.m_bUnmatched, 0);
-  EXPECT_EQ(self.m_bPeerPlaceholder, 1);
-  EXPECT_EQ(self.m_bUnmatched, 0);
+  EXPECT_EQ(y.m_bPeerPlaceholder, 1);
+  EXPECT_EQ(y.m_bUnmatched, 0);
 
   // Exact names: "X" is not "x".
-  EXPECT_EQ(FindOrAddFolder(other, nullptr, "X", "", "", info, kFindFolder, 0, false), -1);
-  EXPECT_EQ(FindOrAddFolder(other, nullptr, "X", "/d/X", "X", info, kFindFolder, 0, true), 0);
-  EXPECT_EQ(other.m_subFolders.GetAt(0).m_bPlaceholder, 0);
+  CFolder upper = SourceFolder("X", 0);
+  EXPECT_EQ(FindOrAddFolder(other, upper, "r/X", EIfAbsent::kLeaveUnmatched), -1);
+  EXPECT_EQ(FindOrAddFolder(other, upper, "r/X", EIfAbsent::kAddPlaceholder), 0);
   EXPECT_EQ(other.m_subFolders.GetCount(), 3);
 }
 
@@ -591,7 +601,8 @@ TEST_F(FolderScanTest, NamesAreTakenByteForByte) {
 
 TEST_F(FolderScanTest, MissingFolderReadsEmptyAtOnceWithoutTheUnreadableMark) {
   CFolder rec;
-  ASSERT_EQ(ScanFolder(m_run, rec, m_tmp / "nothing", "x", "nothing", false, false), 1);
+  const std::string nothing = m_tmp / "nothing";
+  ASSERT_EQ(ScanFolder(m_run, rec, {.path = nothing, .rel = "x", .name = "nothing"}, EScanReport::kQuiet), 1);
   EXPECT_EQ(rec.m_subFiles.GetCount() + rec.m_subFolders.GetCount(), 0);
   EXPECT_EQ(rec.m_bUnreadable, 0);
   EXPECT_EQ(rec.m_bComplete, 1);
@@ -604,7 +615,7 @@ TEST_F(FolderScanTest, FolderThatCannotBeListedReadsEmptyAndIsMarkedUnreadable) 
   test::RunUnprivileged(m_tmp, [this](const std::string& work) {
     test::BuildTree(work, {{"a.txt", "1"}, {"locked/b.txt", "2"}, {"noexec/c.txt", "3"},
                            {"locked/", "", 0, 0300}, {"noexec/", "", 0, 0600}});
-    ASSERT_EQ(ScanTree(m_run, m_run.m_fldSrc, nullptr, work, "", "own", nullptr, true, 0), 1);
+    ASSERT_EQ(ScanTree(m_run, m_run.m_fldSrc, {.path = work, .name = "own"}), 1);
     const CFolder& src = m_run.m_fldSrc;
     EXPECT_EQ(src.m_bUnreadable, 0);
     EXPECT_EQ(src.m_bComplete, 1);
@@ -630,10 +641,12 @@ TEST_F(FolderScanTest, RescanForgetsTheUnreadableMark) {
   test::RunUnprivileged(m_tmp, [this](const std::string& work) {
     test::BuildTree(work, {{"locked/b.txt", "2"}, {"locked/", "", 0, 0300}});
     CFolder rec;
-    ScanFolder(m_run, rec, work + "/locked", "locked", "locked", false, false);
+    const std::string locked = work + "/locked";
+    const CFolderPlace place{.path = locked, .rel = "locked", .name = "locked"};
+    ScanFolder(m_run, rec, place, EScanReport::kQuiet);
     EXPECT_EQ(rec.m_bUnreadable, 1);
-    ::chmod((work + "/locked").c_str(), 0755);
-    ScanFolder(m_run, rec, work + "/locked", "locked", "locked", false, false);
+    ::chmod(locked.c_str(), 0755);
+    ScanFolder(m_run, rec, place, EScanReport::kQuiet);
     EXPECT_EQ(rec.m_bUnreadable, 0);
     EXPECT_EQ(rec.m_bComplete, 1);
     EXPECT_EQ(rec.m_subFiles.GetCount(), 1);
@@ -672,15 +685,10 @@ TEST_F(FolderScanTest, StopRequestBetweenFoldersEndsTheComparingScan) {
     }
   } stopper(visitor, m_flag);
   m_run.m_fldDst.SetNames(m_tmp / "dst", "", "dst");
-  EXPECT_EQ(ScanTree(m_run, m_run.m_fldSrc, &m_run.m_fldDst, m_tmp / "src", "", "src", &stopper, true, 0), 0);
+  EXPECT_EQ(ScanTree(m_run, m_run.m_fldSrc,
+                     {.path = m_tmp / "src", .name = "src", .counterpart = &m_run.m_fldDst, .visitor = &stopper}),
+            0);
   EXPECT_EQ(visitor.m_order, (std::vector<std::string>{"enter ", "enter a", "leave a"}));
-}
-
-TEST(JoinName, JoinsWithOneSlash) {
-  EXPECT_EQ(JoinName("", "a"), "a");
-  EXPECT_EQ(JoinName("x", "a"), "x/a");
-  EXPECT_EQ(JoinName("/", "a"), "/a");
-  EXPECT_EQ(JoinName("/x/", "a"), "/x/a");
 }
 
 }  // namespace

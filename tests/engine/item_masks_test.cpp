@@ -92,8 +92,8 @@ TEST_F(ItemMasksTest, StarAloneCopiesEveryFile) {
   for (const auto& c : cases) {
     m_item.m_strCopyMask = c.copyMask;
     ASSERT_EQ(RefusalOf(), "") << c.copyMask;
-    EXPECT_EQ(m_masks.MatchCopy("", "README", kFileMasks, 1, false), c.readme) << c.copyMask;
-    EXPECT_EQ(m_masks.MatchCopy("sub", "a.txt", kFileMasks, 1, false), c.text) << c.copyMask;
+    EXPECT_EQ(m_masks.MatchCopy("", "README", kFileMasks, 1, kMatchWhole), c.readme) << c.copyMask;
+    EXPECT_EQ(m_masks.MatchCopy("sub", "a.txt", kFileMasks, 1, kMatchWhole), c.text) << c.copyMask;
   }
   // Only the files-to-copy text reads "*.*" that way.
   m_item.m_strCopyMask = "";
@@ -165,8 +165,8 @@ TEST_F(ItemMasksTest, OthersIgnoreWithCopyFolderMasksLeavesOutOtherFolders) {
 TEST_F(ItemMasksTest, EmptyTextsSelectEverythingAndExcludeNothing) {
   ASSERT_EQ(RefusalOf(), "");
   m_masks.m_bOthersIgnore = 1;
-  EXPECT_EQ(m_masks.MatchCopy("a", "b", kFileMasks, 1, false), 1);
-  EXPECT_EQ(m_masks.MatchCopy("a", "", kFolderMasks, 0, false), 0);
+  EXPECT_EQ(m_masks.MatchCopy("a", "b", kFileMasks, 1, kMatchWhole), 1);
+  EXPECT_EQ(m_masks.MatchCopy("a", "", kFolderMasks, 0, kMatchWhole), 0);
   EXPECT_EQ(m_masks.MatchNoCopy("a", "b", kFileMasks), 0);
   EXPECT_EQ(m_masks.IsExcluded("a", "b", kFileMasks), 0);
   EXPECT_EQ(m_masks.IsExcluded("a", "b", kFolderMasks), 0);

@@ -190,8 +190,8 @@ void ExpectMatches(const SMatchCase* cases, size_t count) {
     CMskList list;
     ASSERT_EQ(list.Parse(c.masks), 0) << c.masks;
     const std::string what = std::string(c.masks) + " ? " + c.rel + " / " + c.name;
-    EXPECT_EQ(list.Match(c.rel, c.name, c.list, 0, false), c.full) << what;
-    EXPECT_EQ(list.Match(c.rel, c.name, c.list, 0, true), c.prefix) << what;
+    EXPECT_EQ(list.Match(c.rel, c.name, c.list, 0, kMatchWhole), c.full) << what;
+    EXPECT_EQ(list.Match(c.rel, c.name, c.list, 0, kMatchPrefix), c.prefix) << what;
   }
 }
 
@@ -247,16 +247,16 @@ TEST(MskList, FileMasks) {
 
 TEST(MskList, DefaultsWhereNothingIsCompared) {
   CMskList empty;
-  EXPECT_EQ(empty.Match("a", "b", kFileMasks, 1, false), 1);
-  EXPECT_EQ(empty.Match("a", "b", kFileMasks, 0, false), 0);
-  EXPECT_EQ(empty.Match("a", "b", kFolderMasks, 1, true), 1);
+  EXPECT_EQ(empty.Match("a", "b", kFileMasks, 1, kMatchWhole), 1);
+  EXPECT_EQ(empty.Match("a", "b", kFileMasks, 0, kMatchWhole), 0);
+  EXPECT_EQ(empty.Match("a", "b", kFolderMasks, 1, kMatchPrefix), 1);
   CMskList list;
   ASSERT_EQ(list.Parse("*.txt bin/"), 0);
   // The root itself has no segments: every mask gives the default.
-  EXPECT_EQ(list.Match("", "", kFolderMasks, 1, false), 1);
-  EXPECT_EQ(list.Match("", "", kFolderMasks, 0, false), 0);
+  EXPECT_EQ(list.Match("", "", kFolderMasks, 1, kMatchWhole), 1);
+  EXPECT_EQ(list.Match("", "", kFolderMasks, 0, kMatchWhole), 0);
   // The file list is not empty, so the default does not apply to a name.
-  EXPECT_EQ(list.Match("", "a.doc", kFileMasks, 1, false), 0);
+  EXPECT_EQ(list.Match("", "a.doc", kFileMasks, 1, kMatchWhole), 0);
   // A mask without segments matches by default too.
   CMskFilePath bare;
   bare.Set("", "", 1);
@@ -283,9 +283,9 @@ TEST(MskList, DeepPathsMatchLikeShallowOnes) {
   for (int i = 0; i < 40; ++i) rel += (i ? "/d" : "d") + std::to_string(i);
   CMskList list;
   ASSERT_EQ(list.Parse("d38/d39/ /d0/d1/"), 0);
-  EXPECT_EQ(list.Match(rel, "", kFolderMasks, 0, false), 1);  // by its last two folders
-  EXPECT_EQ(list.Match(rel, "x", kFolderMasks, 0, false), 0);
-  EXPECT_EQ(list.Match(rel, "x", kFolderMasks, 0, true), 1);  // below /d0/d1
+  EXPECT_EQ(list.Match(rel, "", kFolderMasks, 0, kMatchWhole), 1);  // by its last two folders
+  EXPECT_EQ(list.Match(rel, "x", kFolderMasks, 0, kMatchWhole), 0);
+  EXPECT_EQ(list.Match(rel, "x", kFolderMasks, 0, kMatchPrefix), 1);  // below /d0/d1
   CMskFilePath deep;
   deep.Set("/" + rel + "/*.txt", "", 1);
   EXPECT_EQ(deep.MatchFull(rel, "a.txt", 0), 1);

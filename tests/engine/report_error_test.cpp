@@ -148,8 +148,8 @@ TEST_F(ReportErrorTest, TraceWritesTheLogTextToTheDebugTraceOnlyWhenAsked) {
   trace.Setup(CxLogFile::MakeBase(m_dir.Path(), "trace"));
   m_ctx.m_pTrace = &trace;
   CItemRun& run = NewItem(0, 0, 2);
-  ReportError(run, "※ 一つ目", "", false);
-  ReportError(run, "※ 二つ目", "", true);
+  ReportError(run, "※ 一つ目", "", EErrorTrace::kLogOnly);
+  ReportError(run, "※ 二つ目", "", EErrorTrace::kAlsoTrace);
   std::string all;
   for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
     if (entry.path().extension() == ".LOG") all += ReadFileBytes(entry.path());

@@ -67,9 +67,8 @@ class TokensTest : public ::testing::Test {
     m_clock.SetNow(Local(2004, 5, 6, 9, 7, 3));
   }
 
-  std::string Expand(std::string text, const std::string& src, const std::string& dst,
-                     bool full, bool expandSrc = true, bool expandDst = true) {
-    return m_tokens.ExpandTokens(text, src, dst, full, expandSrc, expandDst);
+  std::string Expand(std::string text, const CTokenContext& context) {
+    return m_tokens.ExpandTokens(text, context);
   }
 
   CTempDir m_dir;
@@ -108,7 +107,8 @@ TEST_F(TokensTest, EveryTokenOfTheTable) {
       {"", "/work", "/bk", true, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Expand(c.text, c.src, c.dst, c.full), c.expected) << c.text << " / " << c.src;
+    EXPECT_EQ(Expand(c.text, {.src = c.src, .dst = c.dst, .fullPath = c.full}), c.expected)
+        << c.text << " / " << c.src;
   }
   EXPECT_EQ(m_tokens.MissingKey(), "");
 }
@@ -116,11 +116,11 @@ TEST_F(TokensTest, EveryTokenOfTheTable) {
 TEST_F(TokensTest, RelativeTextsAndContextsResolveAgainstTheCurrentFolder) {
   CInTempFolder inTemp;
   const std::string here = inTemp.Here();
-  EXPECT_EQ(Expand("bk/<]", "/work/project", "", true), here + "/bk/project");
-  EXPECT_EQ(Expand("bk/<]", "/work/project", "", false), "bk/project");
+  EXPECT_EQ(Expand("bk/<]", {.src = "/work/project", .fullPath = true}), here + "/bk/project");
+  EXPECT_EQ(Expand("bk/<]", {.src = "/work/project"}), "bk/project");
   // Folder values are full-path based even without the full-path switch.
-  EXPECT_EQ(Expand("<-", "rel/src", "", false), here + "/rel/src");
-  EXPECT_EQ(Expand("<$", "rel/src", "", false), here.substr(1) + "/rel/src");
+  EXPECT_EQ(Expand("<-", {.src = "rel/src"}), here + "/rel/src");
+  EXPECT_EQ(Expand("<$", {.src = "rel/src"}), here.substr(1) + "/rel/src");
 }
 
 TEST_F(TokensTest, KeyTokensReadUserDefine) {
@@ -148,14 +148,14 @@ TEST_F(TokensTest, KeyTokensReadUserDefine) {
   };
   for (const auto& c : cases) {
     m_tokens.ClearMissingKey();
-    EXPECT_EQ(Expand(c.text, "", "", false), c.expected) << c.text;
+    EXPECT_EQ(Expand(c.text, {}), c.expected) << c.text;
     EXPECT_EQ(m_tokens.MissingKey(), c.missing) << c.text;
   }
 }
 
 TEST_F(TokensTest, MissingKeyStaysUntilCleared) {
-  Expand("<{Gone}", "", "", false);
-  Expand("<{PC}", "", "", false);
+  Expand("<{Gone}", {});
+  Expand("<{PC}", {});
   EXPECT_EQ(m_tokens.MissingKey(), "Gone");
   m_tokens.ClearMissingKey();
   EXPECT_EQ(m_tokens.MissingKey(), "");
@@ -181,28 +181,29 @@ TEST_F(TokensTest, LookupUserDefineCountsTheBytesUpToTheBrace) {
 
 TEST_F(TokensTest, ContextsExpandEachOtherOneLevelDeep) {
   // A source that names its destination, with and without full paths.
-  EXPECT_EQ(Expand("<-", "<+/src", "/x", true), "/x/src");
-  EXPECT_EQ(Expand("<-", "<+/src", "/x", false), "/x/src");
+  EXPECT_EQ(Expand("<-", {.src = "<+/src", .dst = "/x", .fullPath = true}), "/x/src");
+  EXPECT_EQ(Expand("<-", {.src = "<+/src", .dst = "/x"}), "/x/src");
   // A destination that names its source sees the expanded source.
-  EXPECT_EQ(Expand("<+", "/base/<Y", "<-/bk", false), "/base/2004/bk");
-  EXPECT_EQ(Expand("</", "/data/src", "/bk/<]", false), "src");
+  EXPECT_EQ(Expand("<+", {.src = "/base/<Y", .dst = "<-/bk"}), "/base/2004/bk");
+  EXPECT_EQ(Expand("</", {.src = "/data/src", .dst = "/bk/<]"}), "src");
   // Without the switches the contexts are taken as they are.
   CInTempFolder inTemp;
-  EXPECT_EQ(Expand("<-", "<+/src", "/x", false, false, false), inTemp.Here() + "/<+/src");
-  EXPECT_EQ(Expand("<+", "/data/src", "<-/bk", false, true, false),
+  EXPECT_EQ(Expand("<-", {.src = "<+/src", .dst = "/x", .expandSrc = false, .expandDst = false}),
+            inTemp.Here() + "/<+/src");
+  EXPECT_EQ(Expand("<+", {.src = "/data/src", .dst = "<-/bk", .expandDst = false}),
             inTemp.Here() + "/<-/bk");
 }
 
 TEST_F(TokensTest, UnsavedDocumentGivesPlaceholderTexts) {
   m_tokens.SetDocumentPath("");
-  EXPECT_EQ(Expand("<?|<>|<\\|<=", "", "", false),
+  EXPECT_EQ(Expand("<?|<>|<\\|<=", {}),
             "未保存[ﾄﾞﾗｲﾌﾞ]|未保存[最後のﾌｫﾙﾀﾞ]|未保存[ﾊﾟｽ(ﾄﾞﾗｲﾌﾞ無)]|X:未保存[ﾊﾟｽ]");
-  EXPECT_EQ(Expand("<?:/bk", "", "", false), "未保存[ﾄﾞﾗｲﾌﾞ]:/bk");
+  EXPECT_EQ(Expand("<?:/bk", {}), "未保存[ﾄﾞﾗｲﾌﾞ]:/bk");
   CInTempFolder inTemp;
-  EXPECT_EQ(Expand("<?:/bk", "", "", true), inTemp.Here() + "/未保存[ﾄﾞﾗｲﾌﾞ]:/bk");
+  EXPECT_EQ(Expand("<?:/bk", {.fullPath = true}), inTemp.Here() + "/未保存[ﾄﾞﾗｲﾌﾞ]:/bk");
   // Saved, the drive token has nothing to give.
   m_tokens.SetDocumentPath("/lists/a.qvn");
-  EXPECT_EQ(Expand("<?:/bk|<>|<=", "", "", false), ":/bk|lists|/lists");
+  EXPECT_EQ(Expand("<?:/bk|<>|<=", {}), ":/bk|lists|/lists");
 }
 
 TEST(Tokens, ClockIsReadOncePerExpansion) {
@@ -211,9 +212,9 @@ TEST(Tokens, ClockIsReadOncePerExpansion) {
   CSteppingClock clock(Local(2004, 5, 6, 9, 7, 3));
   CTokenExpander tokens(settings, clock, kDocPath);
   std::string text = "<s<s<s";
-  EXPECT_EQ(tokens.ExpandTokens(text, "", "", false, true, true), "030303");
+  EXPECT_EQ(tokens.ExpandTokens(text, {}), "030303");
   text = "<s<s";
-  EXPECT_EQ(tokens.ExpandTokens(text, "", "", false, true, true), "0404");
+  EXPECT_EQ(tokens.ExpandTokens(text, {}), "0404");
 }
 
 TEST_F(TokensTest, PickersListTheirTokensInOrder) {
@@ -240,7 +241,7 @@ TEST_F(TokensTest, PickersListTheirTokensInOrder) {
     if (token.rfind("<{", 0) != 0) {
       EXPECT_EQ(std::string(pick.m_szText).substr(0, token.size() + 3), "\"" + token + "\":");
     }
-    const std::string value = Expand(token, "/src/a", "/dst/b", false);
+    const std::string value = Expand(token, {.src = "/src/a", .dst = "/dst/b"});
     EXPECT_NE(value, token) << token;
     if (token == "<?" || token == "<#" || token == "<%" || token.rfind("<{", 0) == 0) {
       EXPECT_EQ(value, "") << token;

@@ -61,7 +61,8 @@ class DefaultsFileTest : public ::testing::Test {
     m_trace.Setup(CxLogFile::MakeBase(m_dir / "trace", "ostrivane"));
   }
   CDefaultsFile Make(bool quiet = false, IPluginTable* plugins = nullptr) {
-    return CDefaultsFile(m_path, m_clock, plugins, &m_trace, &m_host, quiet);
+    return CDefaultsFile(m_path, m_clock,
+                         {.plugins = plugins, .trace = &m_trace, .host = &m_host, .quiet = quiet});
   }
   std::string TraceText() const {
     std::string text;

@@ -131,16 +131,16 @@ TEST(IniRead, WriteBackAddsTheDefaultOnlyWhenTheResultEqualsIt) {
   const std::string path = dir / "w.ini";
   const std::string original = "[P]\r\nSize=5\r\n";
   WriteFileBytes(path, original);
-  EXPECT_EQ(IniReadUInt(path, "P", "Size", 1048576u, true), 5u);
-  EXPECT_EQ(IniReadString(path, "P", "Size", "x", true), "5");
+  EXPECT_EQ(IniReadUInt(path, "P", "Size", 1048576u, EWriteBack::kDefault), 5u);
+  EXPECT_EQ(IniReadString(path, "P", "Size", "x", EWriteBack::kDefault), "5");
   EXPECT_EQ(ReadFileBytes(path), original);
 
-  EXPECT_EQ(IniReadUInt(path, "P", "Big", 4294967295u, true), 4294967295u);
-  EXPECT_EQ(IniReadInt(path, "P", "Neg", -12, true), -12);
-  EXPECT_EQ(IniReadString(path, "W", "Placement", "", true), "");
+  EXPECT_EQ(IniReadUInt(path, "P", "Big", 4294967295u, EWriteBack::kDefault), 4294967295u);
+  EXPECT_EQ(IniReadInt(path, "P", "Neg", -12, EWriteBack::kDefault), -12);
+  EXPECT_EQ(IniReadString(path, "W", "Placement", "", EWriteBack::kDefault), "");
   // A key without a number reads as 0, which is not the default: nothing is written back.
   WriteFileBytes(path, ReadFileBytes(path) + "[Q]\r\nn = abc\r\n");
-  EXPECT_EQ(IniReadInt(path, "Q", "n", 3, true), 0);
+  EXPECT_EQ(IniReadInt(path, "Q", "n", 3, EWriteBack::kDefault), 0);
   // Without write-back nothing is added.
   EXPECT_EQ(IniReadInt(path, "Debug", "x", 1), 1);
   EXPECT_EQ(ReadFileBytes(path),
