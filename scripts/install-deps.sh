@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the fuzzers and the benchmarks need.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev liblhasa-dev libasound2-dev
-  clang lhasa rsync
+  # the build and the tests (GoogleTest, GoogleMock); clang and its sanitizer and libFuzzer
+  # runtimes (only recommended by clang, so named here) for the fuzzers
+  build-essential cmake ninja-build libgtest-dev libgmock-dev
+  clang libclang-rt-dev
+  # sound (ALSA) in src/platform; the desktop program's Qt 6
+  libasound2-dev qt6-base-dev
+  # the time zones the tests set (Asia/Tokyo, Europe/Berlin)
+  tzdata
+  # the reference tools of the mirror tests and the benchmarks
+  rsync bc
 )
 missing=()
 for p in "${packages[@]}"; do
