@@ -305,7 +305,8 @@ TEST_F(CliEdit, RefusedCommandsSayWhyAndLeaveTheDocumentUntouched) {
       {{"new"}, "new: the document is missing"},
       {{"show"}, "show: the document is missing"},
       {{"show", "DOC", "more"}, "show: unexpected argument 'more'"},
-      {{"fields", "x"}, "fields: unexpected argument 'x'"},
+      {{"fields", "x"}, "fields: unknown field 'x'"},
+      {{"fields", "m_bDelDst", "x"}, "fields: unexpected argument 'x'"},
   };
   for (const CRefusedCase& c : cases) {
     std::vector<std::string> args = c.args;

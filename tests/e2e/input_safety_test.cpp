@@ -135,9 +135,9 @@ TEST_F(InputSafety, ValuesOutsideAnOptionsRangeAreRefusedNamingTheAllowedOnes) {
   EXPECT_EQ(Shown("m_nDelSkipAttr"), "12");
   // fields shows what each option takes.
   const CProgramResult fields = Cli({"fields"});
-  EXPECT_TRUE(Contains(fields.out, "\nm_nDateMode\tinteger\t1\t0, 1, 2 or 3\n")) << fields.out;
-  EXPECT_TRUE(Contains(fields.out, "\nm_bDelDst\tswitch\t0\t0 or 1\n"));
-  EXPECT_TRUE(Contains(fields.out, "\nm_strSrcDir\tfolder\t\t\n"));
+  EXPECT_TRUE(Contains(fields.out, "\nm_nDateMode\tinteger\t1\t0, 1, 2 or 3\t")) << fields.out;
+  EXPECT_TRUE(Contains(fields.out, "\nm_bDelDst\tswitch\t0\t0 or 1\t"));
+  EXPECT_TRUE(Contains(fields.out, "\nm_strSrcDir\tfolder\t\t\t"));
 }
 
 // A document written elsewhere may hold any number. It is read as the options pages show
