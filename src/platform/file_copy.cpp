@@ -17,6 +17,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/local_time.h"
+#include "platform/system_error.h"
 
 namespace ostrivane {
 
@@ -77,13 +78,13 @@ std::string BackupName(const std::string& folder, const std::string& name) {
   std::string candidate;
   for (int n = 0; n < kBackupNumbers; ++n) {
     candidate = BackupCandidate(folder, name, n);
-    if (PathKind(candidate) == 0) break;
+    if (PathKind(candidate) == EPathKind::kNothing) break;
   }
   return candidate;
 }
 
-int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
-                     CFileHandle& file) {
+bool CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
+                      CFileHandle& file, int* error) {
   file.Close();
   // The exclusive creation is the look: a name that is taken (a file, a folder, even a
   // dangling link) fails with EEXIST and the next number is tried.
@@ -94,7 +95,7 @@ int CreateBackupFile(const std::string& folder, const std::string& name, std::st
     failure = fd >= 0 ? 0 : errno;
     if (fd >= 0) file = CFileHandle(fd);
   }
-  return failure;
+  return ResultOf(failure, error);
 }
 
 namespace {
@@ -158,8 +159,8 @@ int CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;  // the source has shrunk since it was opened
-    const int written = WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)));
-    if (written != 0) return written;
+    int failure = 0;
+    if (!WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)), &failure)) return failure;
     end += static_cast<uint64_t>(got);
   }
   return 0;
@@ -237,42 +238,42 @@ void FillStatus(CSourceStatus& status, const struct stat& st, const std::string&
 
 }  // namespace
 
-int CCopySource::Open(const std::string& path, std::string& error, IClock& clock) {
+bool CCopySource::Open(const std::string& path, std::string& error, IClock& clock, int* failure) {
   error.clear();
-  int failure = 0;
-  const int opened = OpenForReading(m_file, path, kCopyOpenTimeoutMs, clock, &failure, m_st);
-  if (opened != 0 && opened != -3) return ENOENT;
-  if (opened == 0 && !S_ISREG(m_st.st_mode)) failure = RefusalOf(m_st.st_mode);
-  if (failure != 0) {
+  int code = 0;
+  const EOpenResult opened = OpenForReading(m_file, path, kCopyOpenTimeoutMs, clock, &code, m_st);
+  if (opened == EOpenResult::kNoFolder || opened == EOpenResult::kNoFile) return FailWith(failure, ENOENT);
+  if (opened == EOpenResult::kOpened && !S_ISREG(m_st.st_mode)) code = RefusalOf(m_st.st_mode);
+  if (code != 0) {
     m_file.Close();
-    error = OpenFailureText(path, failure);
-    return failure;
+    error = OpenFailureText(path, code);
+    return FailWith(failure, code);
   }
   FillStatus(m_status, m_st, path);
-  return 0;
+  return true;
 }
 
-int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
-                 std::string& error, CCopyBuffers& buffers) {
+bool CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
+                  std::string& error, CCopyBuffers& buffers, int* failure) {
   error.clear();
   const struct stat& st = source.Stat();
-  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
-  if (failure == 0) failure = CopyContents(source.Fd(), out.Fd(), static_cast<uint64_t>(st.st_size), buffers);
-  if (failure == 0) failure = ApplyOwnerAndMode(out.Fd(), st);
-  if (failure != 0) {
-    error = FileFailureDescription(failure);
-    return failure;
+  int code = buffers.WorkSize() == 0 ? ENOMEM : 0;
+  if (code == 0) code = CopyContents(source.Fd(), out.Fd(), static_cast<uint64_t>(st.st_size), buffers);
+  if (code == 0) code = ApplyOwnerAndMode(out.Fd(), st);
+  if (code != 0) {
+    error = FileFailureDescription(code);
+    return FailWith(failure, code);
   }
   // Times last: nothing after this may touch the file's contents.
-  failure = ApplyTimes(out.Fd(), times, st);
-  if (failure != 0) {
-    error = TimeStampFailureText(destination, failure);
-    return failure;
+  code = ApplyTimes(out.Fd(), times, st);
+  if (code != 0) {
+    error = TimeStampFailureText(destination, code);
+    return FailWith(failure, code);
   }
   // A network file system may report a failed write only at the close.
-  failure = out.Close();
-  if (failure != 0) error = FileFailureDescription(failure);
-  return failure;
+  if (out.CloseWritten(&code)) return true;
+  error = FileFailureDescription(code);
+  return FailWith(failure, code);
 }
 
 namespace {
@@ -291,14 +292,11 @@ size_t ReadFull(int fd, char* buffer, size_t size) {  // throw CFileFailure
   return done;
 }
 
-void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock) {  // throw CTryErr
-  int failure = 0;
-  const int opened = OpenRetry(file, path, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, &failure);
-  if (opened == 0) return;
-  CTryErr err(StrPrintf(kOpenFailedFormat, path.c_str()), opened == -3 ? 1 : 0);
-  // The catcher appends the system's error text of errno.
-  if (opened == -3) errno = failure;
-  throw err;
+void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock, int* failure) {  // throw CTryErr
+  const EOpenResult opened = OpenRetry(file, path, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, failure);
+  if (opened == EOpenResult::kOpened) return;
+  // The catcher appends the system's error text of the failure.
+  throw CTryErr(StrPrintf(kOpenFailedFormat, path.c_str()), opened == EOpenResult::kFailed ? 1 : 0);
 }
 
 // The text a symbolic link holds; 0 or the errno.
@@ -319,20 +317,21 @@ int ReadLinkText(const std::string& path, std::string& text) {
 
 }  // namespace
 
-int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
-                        uint32_t timeoutMs, IClock& clock, int* failure) {
+EOpenResult OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
+                                uint32_t timeoutMs, IClock& clock, int* failure) {
   file.Close();
   auto refuse = [failure](int error) {
-    if (failure) *failure = error;
-    return -3;
+    FailWith(failure, error);
+    return EOpenResult::kFailed;
   };
   // A FIFO or a device is never opened: the open alone may block or act on a device.
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
   CFileHandle opened;
-  const int error = OpenRetryWithFlags(opened, path, O_WRONLY | O_CREAT, 0600, timeoutMs, clock);
-  if (error == -1 || error == ENOENT) return -1;
-  if (error != 0) return refuse(error);
+  const EOpenResult result = OpenRetryWithFlags(opened, path, O_WRONLY | O_CREAT, 0600, timeoutMs, clock, failure);
+  // A file that is created cannot be missing: its folder is (or went meanwhile).
+  if (result == EOpenResult::kNoFile) return EOpenResult::kNoFolder;
+  if (result != EOpenResult::kOpened) return result;
   // The entry may have changed since the lstat: judge what was really opened.
   if (::fstat(opened.Fd(), &st) != 0) return refuse(errno);
   if (!S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
@@ -341,82 +340,76 @@ int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileI
   // be flushed to the disk at its close, which would cost a new copy dearly.
   if (st.st_size != 0 && ::ftruncate(opened.Fd(), 0) != 0) return refuse(errno);
   file = std::move(opened);
-  return 0;
+  return EOpenResult::kOpened;
 }
 
-int CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
-                 const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock) {
+bool CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
+                  const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock, int* failure) {
   error.clear();
-  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
-  if (failure != 0) error = FileFailureDescription(failure);
-  CCopySource in;
-  if (failure == 0) failure = in.Open(source, error, clock);
-  if (failure != 0) {
-    errno = failure;
-    return 0;
+  if (buffers.WorkSize() == 0) {
+    error = FileFailureDescription(ENOMEM);
+    return FailWith(failure, ENOMEM);
   }
+  CCopySource in;
+  if (!in.Open(source, error, clock, failure)) return false;
   status = in.Status();
 
   CFileHandle out;
-  const int opened = OpenCopyDestination(out, destination, in.Identity(), kCopyOpenTimeoutMs, clock, &failure);
-  if (opened == -3) error = OpenFailureText(destination, failure);
-  if (opened != 0) {
-    errno = opened == -3 ? failure : ENOENT;
-    return 0;
+  int code = 0;
+  const EOpenResult opened = OpenCopyDestination(out, destination, in.Identity(), kCopyOpenTimeoutMs, clock, &code);
+  if (opened == EOpenResult::kFailed) {
+    error = OpenFailureText(destination, code);
+    return FailWith(failure, code);
   }
-  failure = CopyOpenFile(in, out, destination, times, error, buffers);
-  if (failure == 0) return 1;
+  if (opened != EOpenResult::kOpened) return FailWith(failure, ENOENT);
+  if (CopyOpenFile(in, out, destination, times, error, buffers, failure)) return true;
   // Never leave a partial file under the destination's name.
   out.Close();
   std::string deleteError;
   if (!DeletePathEntry(destination, deleteError, clock) && error.empty()) error = deleteError;
-  errno = failure;
-  return 0;
+  return false;
 }
 
-int CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
-             std::string& error) {
+bool CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
+              std::string& error, int* failure) {
   error.clear();
   struct stat st{};
   std::string text;
-  int failure = ::lstat(source.c_str(), &st) != 0 ? errno : 0;
-  if (failure == 0) failure = S_ISLNK(st.st_mode) ? ReadLinkText(source, text) : EINVAL;
-  if (failure != 0) {
-    error = OpenFailureText(source, failure);
-    errno = failure;
-    return 0;
+  int code = ::lstat(source.c_str(), &st) != 0 ? errno : 0;
+  if (code == 0) code = S_ISLNK(st.st_mode) ? ReadLinkText(source, text) : EINVAL;
+  if (code != 0) {
+    error = OpenFailureText(source, code);
+    return FailWith(failure, code);
   }
   if (::symlink(text.c_str(), destination.c_str()) != 0) {
-    failure = errno;
-    error = OpenFailureText(destination, failure);
-    errno = failure;
-    return 0;
+    code = errno;
+    error = OpenFailureText(destination, code);
+    return FailWith(failure, code);
   }
   if (RunningAsRoot() && ::lchown(destination.c_str(), st.st_uid, st.st_gid) != 0 && !IsRefusal(errno)) {
-    failure = errno;
-    error = FileFailureDescription(failure);
+    code = errno;
+    error = FileFailureDescription(code);
   }
   const CCopyTimes own{0, FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
                        FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec)};
   const CCopyTimes& given = times.m_ftWrite != 0 ? times : own;
   const timespec both[2] = {TimeToSet(given.m_ftAccess, st.st_atim), TimeToSet(given.m_ftWrite, st.st_mtim)};
-  if (failure == 0 && ::utimensat(AT_FDCWD, destination.c_str(), both, AT_SYMLINK_NOFOLLOW) != 0 &&
+  if (code == 0 && ::utimensat(AT_FDCWD, destination.c_str(), both, AT_SYMLINK_NOFOLLOW) != 0 &&
       !IsRefusal(errno)) {
-    failure = errno;
-    error = TimeStampFailureText(destination, failure);
+    code = errno;
+    error = TimeStampFailureText(destination, code);
   }
-  if (failure == 0) return 1;
+  if (code == 0) return true;
   ::unlink(destination.c_str());
-  errno = failure;
-  return 0;
+  return FailWith(failure, code);
 }
 
-int VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers,
-               IClock& clock) {
+void VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers, IClock& clock,
+                int* openFailure) {
   CFileHandle m;
   CFileHandle n;
-  OpenForVerify(m, source, clock);
-  OpenForVerify(n, destination, clock);
+  OpenForVerify(m, source, clock, openFailure);
+  OpenForVerify(n, destination, clock, openFailure);
   const size_t block = std::min(buffers.WorkSize(), buffers.VerifySize());
   if (block == 0) throw CFileFailure(FileFailureDescription(ENOMEM));
   const char* sizeFormat = "ｺﾋﾟｰ元ｻｲｽﾞとｺﾋﾟｰ先ｻｲｽﾞに相違があります\nｺﾋﾟｰは失敗している可能性があります\n%s";
@@ -425,7 +418,7 @@ int VerifyCopy(const std::string& source, const std::string& destination, CCopyB
     if (got == 0) {
       // A destination longer than its source is no copy of it either.
       if (ReadFull(n.Fd(), buffers.Verify(), 1) != 0) throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);
-      return 1;
+      return;
     }
     if (ReadFull(n.Fd(), buffers.Verify(), got) < got) {
       throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);

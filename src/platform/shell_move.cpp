@@ -10,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "platform/local_time.h"
 #include "platform/split_path.h"
+#include "platform/system_error.h"
 
 namespace ostrivane {
 namespace {
@@ -17,12 +18,6 @@ namespace {
 constexpr int kMaxNumber = 9999;
 constexpr size_t kNameBytes = 255;
 constexpr size_t kAcrossBufferBytes = 1048576;
-
-int Fail(int* error, int failure) {
-  if (error) *error = failure;
-  errno = failure;
-  return 0;
-}
 
 // A link moves as a new link with the same text; 0, EEXIST when target got taken, or
 // the errno.
@@ -50,8 +45,8 @@ int MoveFileAcross(const std::string& from, const std::string& target, const str
   times.m_ftAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   CSourceStatus status;
   std::string text;
-  if (!CopyFileData(from, target, status, times, text, buffers, clock)) return errno != 0 ? errno : EIO;
-  int failure = 0;
+  int failure = EIO;
+  if (!CopyFileData(from, target, status, times, text, buffers, clock, &failure)) return failure;
   if (DeleteRetry(from, clock, &failure)) return 0;
   ::unlink(target.c_str());
   return failure;
@@ -66,30 +61,30 @@ int MoveAcross(const std::string& from, const std::string& target, const struct 
 
 }  // namespace
 
-int ShellMove(const std::string& existing, const std::string& newPath, IClock& clock, int* error,
-              std::string* movedTo) {
+bool ShellMove(const std::string& existing, const std::string& newPath, IClock& clock, int* error,
+               std::string* movedTo) {
   const std::string from = FullPathName(existing);
   struct stat st{};
-  if (from.empty() || ::lstat(from.c_str(), &st) != 0) return Fail(error, from.empty() ? ENOENT : errno);
+  if (from.empty() || ::lstat(from.c_str(), &st) != 0) return FailWith(error, from.empty() ? ENOENT : errno);
   CSplitPath split;
-  if (split.Split(newPath).empty() || split.m_strLast.empty()) return Fail(error, EINVAL);
+  if (split.Split(newPath).empty() || split.m_strLast.empty()) return FailWith(error, EINVAL);
   const std::string folder = split.m_strParent;
   int failure = 0;
-  if (!CreateFolderPath(folder, folder, &failure)) return Fail(error, failure);
+  if (!CreateFolderPath(folder, folder, &failure)) return FailWith(error, failure);
 
   const std::string prefix = folder == "/" ? folder : folder + "/";
   for (int number = 1; number <= kMaxNumber; ++number) {
     const std::string target =
         number == 1 ? split.m_strFull : prefix + NumberedName(split.m_strLast, number, " (", ")", kNameBytes);
-    if (PathKind(target) != 0) continue;
-    failure = RenameNoReplace(from, target);
-    if (failure == EXDEV) failure = MoveAcross(from, target, st, clock);
+    if (PathKind(target) != EPathKind::kNothing) continue;
+    failure = 0;
+    if (!RenameNoReplace(from, target, &failure) && failure == EXDEV) failure = MoveAcross(from, target, st, clock);
     if (failure == EEXIST) continue;  // taken in the meantime
-    if (failure != 0) return Fail(error, failure);
+    if (failure != 0) return FailWith(error, failure);
     if (movedTo) *movedTo = target;
-    return 1;
+    return true;
   }
-  return Fail(error, EEXIST);
+  return FailWith(error, EEXIST);
 }
 
 }  // namespace ostrivane

@@ -15,6 +15,7 @@
 #include "platform/local_time.h"
 #include "platform/process_paths.h"
 #include "platform/split_path.h"
+#include "platform/system_error.h"
 
 namespace ostrivane {
 namespace {
@@ -22,12 +23,6 @@ namespace {
 // Room for a files/ name: its info/ name adds ".trashinfo" and must stay within 255 bytes.
 constexpr size_t kTrashNameBytes = 255 - 10;
 constexpr int kMaxTrashNumber = 9999;
-
-int Fail(int* error, int failure) {
-  if (error) *error = failure;
-  errno = failure;
-  return 0;
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -77,14 +72,15 @@ std::string DeletionDate(IClock& clock) {
 }
 
 // The Path value: absolute for the home trash, else relative to the top folder as the
-// file system sees the entry (its folder with links resolved).
-bool PathValue(const std::string& full, const CTrashPlace& place, std::string& value) {
+// file system sees the entry (its folder with links resolved). False with the errno in
+// error when that folder cannot be resolved.
+bool PathValue(const std::string& full, const CTrashPlace& place, std::string& value, int& error) {
   if (place.m_strTopdir.empty()) {
     value = full;
     return true;
   }
   char resolved[PATH_MAX];
-  if (!::realpath(ParentPath(full).c_str(), resolved)) return false;
+  if (!::realpath(ParentPath(full).c_str(), resolved)) return FailWith(&error, errno);
   CSplitPath split;
   split.Split(full);
   const std::string real = Join(resolved, split.m_strLast);
@@ -108,8 +104,9 @@ std::string TrashEntryName(const std::string& name, int number) {
 int WriteTrashInfo(const std::string& infoPath, const std::string& content) {
   const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  int failure = WriteFully(fd, content);
-  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  int failure = 0;
+  const bool written = WriteFully(fd, content, &failure);
+  if (::close(fd) != 0 && written && errno != EINTR) failure = errno;
   if (failure != 0) ::unlink(infoPath.c_str());
   return failure;
 }
@@ -156,25 +153,24 @@ bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder
   if (failure == 0 && (::lstat(folder.c_str(), &st) != 0 || st.st_uid != uid)) failure = EACCES;
   if (failure == 0) return true;
   folder.clear();
-  Fail(error, failure);
-  return false;
+  return FailWith(error, failure);
 }
 
-int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error,
-                const std::string& recordedAs) {
+bool MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error,
+                 const std::string& recordedAs) {
   const std::string full = FullPathName(path);
   const std::string recorded = recordedAs.empty() ? full : FullPathName(recordedAs);
   CSplitPath split;
   split.Split(recorded);
   const std::string& name = split.m_strLast;
-  if (name.empty()) return Fail(error, EINVAL);
+  if (name.empty()) return FailWith(error, EINVAL);
   const std::string files = place.m_strFolder + "/files";
   const std::string info = place.m_strFolder + "/info";
   int failure = EnsurePrivateFolder(files, false);
   if (failure == 0) failure = EnsurePrivateFolder(info, false);
   std::string value;
-  if (failure == 0 && !PathValue(recorded, place, value)) failure = errno;
-  if (failure != 0) return Fail(error, failure);
+  if (failure == 0) PathValue(recorded, place, value, failure);
+  if (failure != 0) return FailWith(error, failure);
 
   const std::string content = "[Trash Info]\nPath=" + PercentEncodePath(value) +
                               "\nDeletionDate=" + DeletionDate(clock) + "\n";
@@ -183,36 +179,35 @@ int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock
     const std::string infoPath = info + "/" + entry + ".trashinfo";
     failure = WriteTrashInfo(infoPath, content);
     if (failure == EEXIST) continue;
-    if (failure != 0) return Fail(error, failure);
-    failure = RenameNoReplace(full, files + "/" + entry);
-    if (failure == 0) return 1;
+    if (failure != 0) return FailWith(error, failure);
+    if (RenameNoReplace(full, files + "/" + entry, &failure)) return true;
     ::unlink(infoPath.c_str());
     // A leftover entry without its .trashinfo holds the name: take the next one.
-    if (failure != EEXIST) return Fail(error, failure);
+    if (failure != EEXIST) return FailWith(error, failure);
   }
-  return Fail(error, EEXIST);
+  return FailWith(error, EEXIST);
 }
 
-int SendToRecycleBin(const std::string& path, IClock& clock, int* error, const std::string& recordedAs) {
+bool SendToRecycleBin(const std::string& path, IClock& clock, int* error, const std::string& recordedAs) {
   const std::string full = FullPathName(path);
   struct stat st{};
-  if (full.empty() || ::lstat(full.c_str(), &st) != 0) return Fail(error, full.empty() ? ENOENT : errno);
+  if (full.empty() || ::lstat(full.c_str(), &st) != 0) return FailWith(error, full.empty() ? ENOENT : errno);
   CTrashPlace place;
   const std::string home = HomeTrashFolder();
   dev_t homeDevice = 0;
   if (!home.empty() && DeviceOfNearest(home, homeDevice) && homeDevice == st.st_dev) {
     int failure = 0;
     const std::string dataHome = ParentPath(home);
-    if (!CreateFolderPath(dataHome, dataHome, &failure)) return Fail(error, failure);
+    if (!CreateFolderPath(dataHome, dataHome, &failure)) return FailWith(error, failure);
     failure = EnsurePrivateFolder(home, true);
-    if (failure != 0) return Fail(error, failure);
+    if (failure != 0) return FailWith(error, failure);
     place.m_strFolder = home;
     return MoveToTrash(full, place, clock, error, recordedAs);
   }
   char resolved[PATH_MAX];
-  if (!::realpath(ParentPath(full).c_str(), resolved)) return Fail(error, errno);
+  if (!::realpath(ParentPath(full).c_str(), resolved)) return FailWith(error, errno);
   place.m_strTopdir = TopdirOf(resolved, st.st_dev);
-  if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return 0;
+  if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return false;
   return MoveToTrash(full, place, clock, error, recordedAs);
 }
 
