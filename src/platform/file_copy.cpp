@@ -137,12 +137,13 @@ bool NextDataExtent(int in, uint64_t pos, uint64_t size, uint64_t& data, uint64_
 
 // Copies the bytes of in from `from` up to `to` to the same place in out, in blocks of
 // the work buffer's size: inside the kernel while it can (kernel is cleared for the
-// rest of the file once it cannot), else through the work buffer. 0 or the errno; end
-// is where the copy stopped, short of `to` when in has shrunk since it was opened.
-int CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers, bool& kernel, uint64_t& end) {
+// rest of the file once it cannot), else through the work buffer. end is where the
+// copy stopped, short of `to` when in has shrunk since it was opened.
+bool CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers, bool& kernel, uint64_t& end,
+               int* error) {
   end = from;
   if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0 || ::lseek(out, static_cast<off_t>(from), SEEK_SET) < 0) {
-    return errno;
+    return FailWith(error, errno);
   }
   while (end < to) {
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffers.WorkSize(), to - end));
@@ -150,48 +151,46 @@ int CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers
       const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
       if (n > 0) end += static_cast<uint64_t>(n);
       if (n > 0 || (n < 0 && errno == EINTR)) continue;
-      if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
+      if (n < 0 && !KernelCopyUnavailable(errno)) return FailWith(error, errno);
       // Shrunk, or files the kernel cannot copy (some give 0): the buffer tells which.
       kernel = false;
       continue;
     }
     const ssize_t got = ::read(in, buffers.Work(), wanted);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;  // the source has shrunk since it was opened
-    int failure = 0;
-    if (!WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)), &failure)) return failure;
+    if (got < 0) return FailWith(error, errno);
+    if (got == 0) return true;  // the source has shrunk since it was opened
+    if (!WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)), error)) return false;
     end += static_cast<uint64_t>(got);
   }
-  return 0;
+  return true;
 }
 
-// Moves everything from in to out; 0 or the errno. size is what in held when it was
+// Moves everything from in to out. size is what in held when it was
 // opened: up to there only its stretches of data are copied and its holes stay holes in
 // out (a sparse disk image stays as small as it was); what follows goes through the
 // work buffer, whose first read then normally just proves the end. So a source that
 // grew meanwhile is copied whole, and a file whose size the kernel does not know (proc,
 // sysfs: 0) is read to its end.
-int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
+bool CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers, int* error) {
   bool kernel = true;
   uint64_t pos = 0;
   uint64_t data = 0;
   uint64_t hole = 0;
   while (pos < size && NextDataExtent(in, pos, size, data, hole)) {
-    const int failure = CopyRange(in, out, data, hole, buffers, kernel, pos);
-    if (failure != 0) return failure;
-    if (pos < hole) return 0;  // shrunk: out ends where in now ends
+    if (!CopyRange(in, out, data, hole, buffers, kernel, pos, error)) return false;
+    if (pos < hole) return true;  // shrunk: out ends where in now ends
   }
   if (pos < size) {
     // A hole up to the end (unless in has shrunk into it): out gets the same length.
     struct stat st{};
-    if (::fstat(in, &st) != 0) return errno;
+    if (::fstat(in, &st) != 0) return FailWith(error, errno);
     const uint64_t length = std::min(size, static_cast<uint64_t>(st.st_size));
-    if (length > pos && ::ftruncate(out, static_cast<off_t>(length)) != 0) return errno;
+    if (length > pos && ::ftruncate(out, static_cast<off_t>(length)) != 0) return FailWith(error, errno);
   }
   uint64_t ignored = 0;
   kernel = false;
-  return CopyRange(in, out, size, UINT64_MAX, buffers, kernel, ignored);
+  return CopyRange(in, out, size, UINT64_MAX, buffers, kernel, ignored, error);
 }
 
 // A given file time as a timespec; the source's own time when they agree at 100 ns, so
@@ -208,22 +207,23 @@ bool RunningAsRoot() {
   return root;
 }
 
-// Owner (as root) and permission bits of the source; 0 or an errno that is not a refusal.
-int ApplyOwnerAndMode(int out, const struct stat& source) {
+// Owner (as root) and permission bits of the source; false only for a failure that is
+// not a refusal.
+bool ApplyOwnerAndMode(int out, const struct stat& source, int* error) {
   if (RunningAsRoot() && ::fchown(out, source.st_uid, source.st_gid) != 0 && !IsRefusal(errno)) {
-    return errno;
+    return FailWith(error, errno);
   }
   // After the owner: a change of owner clears the set-id bits.
-  if (::fchmod(out, source.st_mode & 07777) != 0 && !IsRefusal(errno)) return errno;
-  return 0;
+  if (::fchmod(out, source.st_mode & 07777) != 0 && !IsRefusal(errno)) return FailWith(error, errno);
+  return true;
 }
 
-int ApplyTimes(int out, const CCopyTimes& times, const struct stat& source) {
-  if (times.m_ftWrite == 0) return 0;
+bool ApplyTimes(int out, const CCopyTimes& times, const struct stat& source, int* error) {
+  if (times.m_ftWrite == 0) return true;
   const timespec both[2] = {TimeToSet(times.m_ftAccess, source.st_atim),
                             TimeToSet(times.m_ftWrite, source.st_mtim)};
-  if (::futimens(out, both) != 0 && !IsRefusal(errno)) return errno;
-  return 0;
+  if (::futimens(out, both) != 0 && !IsRefusal(errno)) return FailWith(error, errno);
+  return true;
 }
 
 void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
@@ -257,16 +257,15 @@ bool CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& dest
                   std::string& error, CCopyBuffers& buffers, int* failure) {
   error.clear();
   const struct stat& st = source.Stat();
-  int code = buffers.WorkSize() == 0 ? ENOMEM : 0;
-  if (code == 0) code = CopyContents(source.Fd(), out.Fd(), static_cast<uint64_t>(st.st_size), buffers);
-  if (code == 0) code = ApplyOwnerAndMode(out.Fd(), st);
-  if (code != 0) {
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  int code = ENOMEM;
+  if (buffers.WorkSize() == 0 || !CopyContents(source.Fd(), out.Fd(), size, buffers, &code) ||
+      !ApplyOwnerAndMode(out.Fd(), st, &code)) {
     error = FileFailureDescription(code);
     return FailWith(failure, code);
   }
   // Times last: nothing after this may touch the file's contents.
-  code = ApplyTimes(out.Fd(), times, st);
-  if (code != 0) {
+  if (!ApplyTimes(out.Fd(), times, st, &code)) {
     error = TimeStampFailureText(destination, code);
     return FailWith(failure, code);
   }
@@ -299,18 +298,21 @@ void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock, in
   throw CTryErr(StrPrintf(kOpenFailedFormat, path.c_str()), opened == EOpenResult::kFailed ? 1 : 0);
 }
 
-// The text a symbolic link holds; 0 or the errno.
-int ReadLinkText(const std::string& path, std::string& text) {
+// The status of the symbolic link path and the text it holds; EINVAL when path is no
+// link.
+bool ReadLinkText(const std::string& path, struct stat& st, std::string& text, int* error) {
+  if (::lstat(path.c_str(), &st) != 0) return FailWith(error, errno);
+  if (!S_ISLNK(st.st_mode)) return FailWith(error, EINVAL);
   // A link's size may be 0 (proc) or out of date: grow until the text fits.
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return errno;
+    if (n < 0) return FailWith(error, errno);
     if (static_cast<size_t>(n) < buffer.size()) {
       text.assign(buffer.data(), static_cast<size_t>(n));
-      return 0;
+      return true;
     }
-    if (buffer.size() >= (1u << 20)) return ENAMETOOLONG;
+    if (buffer.size() >= (1u << 20)) return FailWith(error, ENAMETOOLONG);
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -375,9 +377,8 @@ bool CopyLink(const std::string& source, const std::string& destination, const C
   error.clear();
   struct stat st{};
   std::string text;
-  int code = ::lstat(source.c_str(), &st) != 0 ? errno : 0;
-  if (code == 0) code = S_ISLNK(st.st_mode) ? ReadLinkText(source, text) : EINVAL;
-  if (code != 0) {
+  int code = 0;
+  if (!ReadLinkText(source, st, text, &code)) {
     error = OpenFailureText(source, code);
     return FailWith(failure, code);
   }

@@ -111,12 +111,12 @@ CPathStat StatPath(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path, int* error) {
-  return ResultOf(::unlink(path.c_str()) == 0 ? 0 : errno, error);
+  return ::unlink(path.c_str()) == 0 || FailWith(error, errno);
 }
 
 bool SetModifiedTime(const std::string& path, std::time_t when, int* error) {
   const timespec times[2] = {{when, 0}, {when, 0}};
-  return ResultOf(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno, error);
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 || FailWith(error, errno);
 }
 
 CExclusiveAppendFile::~CExclusiveAppendFile() { Close(); }

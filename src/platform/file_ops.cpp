@@ -37,57 +37,56 @@ bool IsWithin(std::string_view prefix, std::string_view root) {
          root[prefix.size()] == '/';
 }
 
-// One component of CreateFolderPath: 0 when it is (now) a folder, else the errno.
-int MakeFolderStep(const std::string& prefix, bool trusted) {
+// One component of CreateFolderPath: true when it is (now) a folder.
+bool MakeFolderStep(const std::string& prefix, bool trusted, int* error) {
   struct stat st{};
   const int found = trusted ? ::stat(prefix.c_str(), &st) : ::lstat(prefix.c_str(), &st);
-  if (found == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (errno != ENOENT) return errno;
-  if (::mkdir(prefix.c_str(), 0777) == 0) return 0;
+  if (found == 0) return S_ISDIR(st.st_mode) || FailWith(error, ENOTDIR);
+  if (errno != ENOENT) return FailWith(error, errno);
+  if (::mkdir(prefix.c_str(), 0777) == 0) return true;
   const int saved = errno;
   // Someone else may have made it in the meantime.
-  if (saved == EEXIST && ::lstat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return saved;
+  if (saved == EEXIST && ::lstat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  return FailWith(error, saved);
 }
 
-int RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top);
+bool RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top, int* error);
 
 // Empties the folder open as fd, entry by entry.
-int RemoveEntriesOf(int fd, dev_t device) {
+bool RemoveEntriesOf(int fd, dev_t device, int* error) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     const int saved = errno;
     ::close(fd);
-    return saved;
+    return FailWith(error, saved);
   }
-  int result = 0;
+  bool emptied = true;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
     if (!entry) {
-      result = errno;
+      emptied = ResultOf(errno, error);
       break;
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    result = RemoveEntryAt(::dirfd(dir), entry->d_name, device, false);
-    if (result != 0) break;
+    emptied = RemoveEntryAt(::dirfd(dir), entry->d_name, device, false, error);
+    if (!emptied) break;
   }
   ::closedir(dir);
-  return result;
+  return emptied;
 }
 
-int RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top) {
+bool RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top, int* error) {
   struct stat st{};
-  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || FailWith(error, errno);
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 || FailWith(error, errno);
   // A mount point below the tree belongs to another file system: never empty it.
-  if (!top && st.st_dev != device) return EBUSY;
+  if (!top && st.st_dev != device) return FailWith(error, EBUSY);
   ::fchmodat(dirFd, name, (st.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW);
   const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int emptied = RemoveEntriesOf(fd, st.st_dev);
-  if (emptied != 0) return emptied;
-  return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+  if (fd < 0) return FailWith(error, errno);
+  if (!RemoveEntriesOf(fd, st.st_dev, error)) return false;
+  return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || FailWith(error, errno);
 }
 
 }  // namespace
@@ -136,26 +135,25 @@ EPathKind PathKind(const std::string& path) {
 bool CreateFolderPath(const std::string& path, std::string_view trustedRoot, int* error) {
   const std::string full = FullPathName(path);
   const std::string root = trustedRoot.empty() ? std::string() : FullPathName(trustedRoot);
-  int failure = full.empty() ? ENOENT : 0;
+  if (full.empty()) return FailWith(error, ENOENT);
   // Every "/" after the root one ends a component that must be a folder.
-  for (size_t pos = FindChar(full, '/', 1); failure == 0; pos = FindChar(full, '/', pos + 1)) {
+  for (size_t pos = FindChar(full, '/', 1);; pos = FindChar(full, '/', pos + 1)) {
     const std::string prefix = pos == std::string::npos ? full : full.substr(0, pos);
-    if (!prefix.empty()) failure = MakeFolderStep(prefix, IsWithin(prefix, root));
-    if (pos == std::string::npos) break;
+    if (!prefix.empty() && !MakeFolderStep(prefix, IsWithin(prefix, root), error)) return false;
+    if (pos == std::string::npos) return true;
   }
-  return ResultOf(failure, error);
 }
 
 bool DeleteRetry(const std::string& path, IClock& clock, int* error) {
   return RetryFor(
       clock, kRetryStepMs, kRetryLimitMs,
-      [&](int& failure) { return ResultOf(::unlink(path.c_str()) == 0 ? 0 : errno, &failure); }, error);
+      [&](int& failure) { return ::unlink(path.c_str()) == 0 || FailWith(&failure, errno); }, error);
 }
 
 bool RemoveFolderRetry(const std::string& path, IClock& clock, int* error) {
   return RetryFor(
       clock, kRetryStepMs, kRetryLimitMs,
-      [&](int& failure) { return ResultOf(::rmdir(path.c_str()) == 0 ? 0 : errno, &failure); }, error);
+      [&](int& failure) { return ::rmdir(path.c_str()) == 0 || FailWith(&failure, errno); }, error);
 }
 
 bool DeletePathEntry(const std::string& path, std::string& error, IClock& clock) {
@@ -190,11 +188,11 @@ bool RenameNoReplace(const std::string& existing, const std::string& newPath, in
   struct stat st{};
   if (::lstat(newPath.c_str(), &st) == 0) return FailWith(error, EEXIST);
   if (errno != ENOENT) return FailWith(error, errno);
-  return ResultOf(::rename(existing.c_str(), newPath.c_str()) == 0 ? 0 : errno, error);
+  return ::rename(existing.c_str(), newPath.c_str()) == 0 || FailWith(error, errno);
 }
 
 bool ExchangePaths(const std::string& a, const std::string& b, int* error) {
-  return ResultOf(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno, error);
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 || FailWith(error, errno);
 }
 
 bool ExchangeUnsupported(int error) {
@@ -212,7 +210,7 @@ bool MoveRetry(const std::string& existing, const std::string& newPath, std::str
 }
 
 bool RemoveTreeSilently(const std::string& path, int* error) {
-  return ResultOf(RemoveEntryAt(AT_FDCWD, path.c_str(), 0, true), error);
+  return RemoveEntryAt(AT_FDCWD, path.c_str(), 0, true, error);
 }
 
 CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept {
@@ -238,7 +236,7 @@ bool CFileHandle::CloseWritten(int* error) {
   const int result = ::close(m_fd);
   m_fd = -1;
   // After EINTR the descriptor is gone on Linux; only a real failure counts.
-  return ResultOf(result == 0 || errno == EINTR ? 0 : errno, error);
+  return result == 0 || errno == EINTR || FailWith(error, errno);
 }
 
 namespace {
@@ -359,7 +357,7 @@ timespec TimespecToSet(uint64_t fileTime) {
 
 bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime, int* error) {
   const timespec times[2] = {TimespecToSet(accessTime), TimespecToSet(writeTime)};
-  return ResultOf(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno, error);
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 || FailWith(error, errno);
 }
 
 bool ResolvedPath(const std::string& path, std::string& resolved) {
@@ -446,7 +444,7 @@ bool GrantOwnerAccess(const std::string& folder, int* error) {
   const mode_t old = st.st_mode & 07777;
   const mode_t wanted = old | S_IRWXU;
   if (wanted == old) return true;
-  return ResultOf(::fchmodat(AT_FDCWD, folder.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno, error);
+  return ::fchmodat(AT_FDCWD, folder.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0 || FailWith(error, errno);
 }
 
 bool StatEntry(const std::string& path, CDirEntry& entry, int* error) {

@@ -192,7 +192,8 @@ inline bool SameIdentity(const CFileIdentity& a, const CFileIdentity& b) {
 }
 // The kind and identity of the entry path names (a link itself), from one look; false
 // with the errno in error when there is nothing there or it cannot be examined.
-[[nodiscard]] bool ExamineEntry(const std::string& path, EEntryKind& kind, CFileIdentity& identity, int* error = nullptr);
+[[nodiscard]] bool ExamineEntry(const std::string& path, EEntryKind& kind, CFileIdentity& identity,
+                                int* error = nullptr);
 
 // True for an errno with which a file system refuses a change of permission bits, owner
 // or times (not the owner, vfat, CIFS, NFS with root squash): such a change is best
