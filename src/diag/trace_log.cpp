@@ -76,7 +76,8 @@ bool CxLogFile::WriteLocked(std::string_view text, bool stamp, bool lineBreak) {
   if (lineBreak) bytes += "\r\n";
   const bool written = file.Write(bytes);
   file.Close();
-  if (periodFile) SetModifiedTime(path, m_clock.Now());
+  // Best effort: the write has given the file a current time already.
+  if (periodFile) static_cast<void>(SetModifiedTime(path, m_clock.Now()));
   return written;
 }
 

@@ -100,7 +100,7 @@ int ReadCounterpart(CLevel& lv, bool root) {
   if (other != nullptr && !other->m_bPlaceholder) {
     const std::string name = root ? LastComponent(run.m_strToWork) : lv.src.m_strName;
     // "/." follows a root that is a link, as the scan and the real run do.
-    if (root && lv.test && PathKind(run.m_strToPath + "/.") != 2) {
+    if (root && lv.test && PathKind(run.m_strToPath + "/.") != EPathKind::kFolder) {
       other->ResetLists();
       other->SetNames(lv.dstFolder, lv.rel, name);
     } else if (!ScanFolder(run, *other, {.path = lv.dstFolder, .rel = lv.rel, .name = name, .root = root},
@@ -138,7 +138,7 @@ int EnsureDestinationFolder(CLevel& lv, bool create) {
       TryReported(run, "※ フォルダの作成に失敗:%s\n%s", "フォルダの作成に失敗\n%s\n%s", lv.toFolder, [&](std::string& error) {
         int code = 0;
         if (create && CreateFolderPath(lv.toFolder, run.m_strToWork, &code)) return true;
-        if (!create && PathKind(lv.toFolder) == 2) return true;
+        if (!create && PathKind(lv.toFolder) == EPathKind::kFolder) return true;
         error = SystemErrorText(code != 0 ? code : ENOTDIR);
         return false;
       });
@@ -275,7 +275,7 @@ int CopyFile(CLevel& lv, COneFile& file, const std::string& name, const CCopyReq
   if (copied && !RecordCopy(lv, req, file)) return 0;
   // A copy that failed may still have left a file under the name (the new copy, when
   // only a later step failed): the next file of that name must not take it for free.
-  if (copied || PathKind(req.dst) != 0) RegisterName(lv, req, copied);
+  if (copied || PathKind(req.dst) != EPathKind::kNothing) RegisterName(lv, req, copied);
   if (copied && !lv.test && lv.prm.m_bMove) file.m_bGone = 1;
   return 1;
 }
@@ -394,8 +394,8 @@ void ReleaseLevel(CItemRun& run, CFolder& src, CFolder* counterpart) {
 
 void StartItem(CItemRun& run) {
   WriteHeader(run);
-  if (!run.m_pRun->m_bTest && PathKind(run.m_strToPath + "/.") != 2) {
-    CreateFolderPath(run.m_strToPath, run.m_strToPath);  // a failure shows in what follows
+  if (!run.m_pRun->m_bTest && PathKind(run.m_strToPath + "/.") != EPathKind::kFolder) {
+    static_cast<void>(CreateFolderPath(run.m_strToPath, run.m_strToPath));  // a failure shows in what follows
   }
   const CCopyPrm& prm = run.Prm();
   run.m_nFlatDstDeletion = prm.m_bFlat && prm.m_bDelDst ? kFlatDstDeferred : kFlatDstNone;

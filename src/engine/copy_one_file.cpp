@@ -185,12 +185,12 @@ class CSingleCopy {
     CCopySource source;
     if (!OpenSource(source)) return false;  // nothing renamed yet
     const std::string aside = BackupName(AsideFolder(), AsideBase());
-    const bool moved = m_ops.m_fnRename(N(), aside) == 0;
+    const bool moved = m_ops.m_fnRename(N(), aside, nullptr);
     const bool written = Rewrite(source, moved ? aside : N());
     // Also the previous file, untouched, when it could not be opened for writing.
-    if (moved && PathKind(aside) != 0) {
-      const int renamed = m_ops.m_fnRename(aside, N());
-      if (renamed != 0) return Fail(RenameFailure(aside, N(), renamed));
+    int failure = 0;
+    if (moved && PathKind(aside) != EPathKind::kNothing && !m_ops.m_fnRename(aside, N(), &failure)) {
+      return Fail(RenameFailure(aside, N(), failure));
     }
     return written && Verify(N()) && SetAttributes(N());
   }
@@ -201,21 +201,22 @@ class CSingleCopy {
   bool Rewrite(CCopySource& source, const std::string& path) {
     CFileHandle out;
     int failure = 0;
-    const int opened = OpenCopyDestination(out, path, source.Identity(), kCopyOpenTimeoutMs, m_clock, &failure);
-    if (opened != 0) return Fail(OpenFailure(N(), opened == -3 ? failure : ENOENT));
-    if (CopyOpenFile(source, out, N(), Times(), m_error, m_buffers) == 0) return true;
+    const EOpenResult opened = OpenCopyDestination(out, path, source.Identity(), kCopyOpenTimeoutMs, m_clock, &failure);
+    if (opened != EOpenResult::kOpened) {
+      return Fail(OpenFailure(N(), opened == EOpenResult::kFailed ? failure : ENOENT));
+    }
+    if (CopyOpenFile(source, out, N(), Times(), m_error, m_buffers)) return true;
     out.Close();
-    std::string ignored;
-    DeletePathEntry(path, ignored, m_clock);
+    DeleteQuietly(path);
     return false;
   }
 
   bool OpenSource(CCopySource& source) {
     if (m_buffers.WorkSize() == 0) return Fail(FileFailureDescription(ENOMEM));
-    const int opened = source.Open(M(), m_error, m_clock);
-    if (opened != 0) {
+    int failure = 0;
+    if (!source.Open(M(), m_error, m_clock, &failure)) {
       // The open says nothing when the source or its folder is not there (any more).
-      if (m_error.empty()) m_error = OpenFailure(M(), opened);
+      if (m_error.empty()) m_error = OpenFailure(M(), failure);
       return false;
     }
     m_status = source.Status();
@@ -230,12 +231,12 @@ class CSingleCopy {
     CCopySource source;
     if (!OpenSource(source)) return false;
     CFileHandle out;
-    const int made = CreateBackupFile(AsideFolder(), AsideBase(), m_strNew, out);
-    if (made != 0) {
+    int failure = 0;
+    if (!CreateBackupFile(AsideFolder(), AsideBase(), m_strNew, out, &failure)) {
       m_strNew.clear();
-      return Fail(OpenFailure(N(), made));
+      return Fail(OpenFailure(N(), failure));
     }
-    if (CopyOpenFile(source, out, m_strNew, Times(), m_error, m_buffers) != 0) return false;
+    if (!CopyOpenFile(source, out, m_strNew, Times(), m_error, m_buffers)) return false;
     source.Close();
     return Verify(m_strNew) && SetAttributes(m_strNew);
   }
@@ -246,24 +247,25 @@ class CSingleCopy {
     constexpr int kTries = 3;
     for (int attempt = 0; attempt < kTries; ++attempt) {
       const std::string aside = BackupName(AsideFolder(), AsideBase());
-      if (CopyLink(M(), aside, Times(), m_error)) {
+      int failure = 0;
+      if (CopyLink(M(), aside, Times(), m_error, &failure)) {
         m_strNew = aside;
         return true;
       }
-      if (errno != EEXIST) return false;  // taken since the look: look again
+      if (failure != EEXIST) return false;  // taken since the look: look again
     }
     return false;
   }
 
   bool Verify(const std::string& copy) {
     if (!m_req.verify) return true;
+    int openFailure = 0;
     try {
-      VerifyCopy(M(), copy, m_buffers, m_clock);
+      VerifyCopy(M(), copy, m_buffers, m_clock, &openFailure);
       return true;
     } catch (const CTryErr& failure) {
-      const int code = errno;
       m_error = failure.m_strMessage;
-      if (failure.m_nAppend) m_error += "\n" + SystemErrorText(code);
+      if (failure.m_nAppend) m_error += "\n" + SystemErrorText(openFailure);
     } catch (const CFileFailure& failure) {
       m_error = FailureDescription(failure);
     }
@@ -277,27 +279,34 @@ class CSingleCopy {
     const int32_t source = m_status.m_nAttr;
     const int32_t wanted = m_req.setAttr != 0 ? ApplyAttributeSetting(source, m_req.setAttr) : source;
     if ((wanted & kAttrReadOnly) == (source & kAttrReadOnly)) return true;
-    const int failure = SetPermissionBits(copy, ModeWithAttributes(m_status.m_nMode, wanted));
-    return failure == 0 || Fail(FileFailureDescription(failure));
+    int failure = 0;
+    return SetPermissionBits(copy, ModeWithAttributes(m_status.m_nMode, wanted), &failure) ||
+           Fail(FileFailureDescription(failure));
+  }
+
+  // A copy's own leftover goes; should that fail, the error already set says what
+  // went wrong first.
+  void DeleteQuietly(const std::string& path) {
+    std::string ignored;
+    static_cast<void>(DeletePathEntry(path, ignored, m_clock));
   }
 
   // The new copy under B is given up: it never stays behind half made or unverified.
   void DropNewCopy() {
-    if (m_strNew.empty() || PathKind(m_strNew) == 0) return;
-    std::string ignored;
-    DeletePathEntry(m_strNew, ignored, m_clock);
+    if (m_strNew.empty() || PathKind(m_strNew) == EPathKind::kNothing) return;
+    DeleteQuietly(m_strNew);
   }
 
   bool PlaceNewCopy() {
     if (!Replacing()) return RenameNewCopy();
     const std::string aside = m_strNew;
-    const int exchanged = m_ops.m_fnExchange(aside, N());
-    if (exchanged != 0 && ExchangeUnsupported(exchanged)) {
-      return m_req.mode == kOverwriteInPlace ? ReplaceByRenames() : MoveAwayThenRename();
-    }
-    if (exchanged != 0) {
+    int failure = 0;
+    if (!m_ops.m_fnExchange(aside, N(), &failure)) {
+      if (ExchangeUnsupported(failure)) {
+        return m_req.mode == kOverwriteInPlace ? ReplaceByRenames() : MoveAwayThenRename();
+      }
       DropNewCopy();
-      return Fail(RenameFailure(aside, N(), exchanged));
+      return Fail(RenameFailure(aside, N(), failure));
     }
     // N holds the new copy, the aside name the previous file.
     m_strNew.clear();
@@ -305,19 +314,19 @@ class CSingleCopy {
     if (MovePreviousAway(aside)) return true;
     // Back to the previous file under its own name, the new copy beside it. Should even
     // that fail, N keeps the new copy and the previous file stays under the aside name.
-    if (m_ops.m_fnExchange(aside, N()) == 0) m_strNew = aside;
+    if (m_ops.m_fnExchange(aside, N(), nullptr)) m_strNew = aside;
     return false;
   }
 
   bool RenameNewCopy() {
-    const int renamed = m_ops.m_fnRename(m_strNew, N());
-    if (renamed == 0) {
+    int failure = 0;
+    if (m_ops.m_fnRename(m_strNew, N(), &failure)) {
       m_strNew.clear();
       return true;
     }
     // A name the scan did not find is taken: an entry no copy may replace (a folder, a
     // FIFO the scan leaves out, the source itself) is named as the check names it.
-    if (renamed != EEXIST || m_req.exists || CheckTarget()) Fail(RenameFailure(m_strNew, N(), renamed));
+    if (failure != EEXIST || m_req.exists || CheckTarget()) Fail(RenameFailure(m_strNew, N(), failure));
     DropNewCopy();
     return false;
   }
@@ -326,17 +335,16 @@ class CSingleCopy {
   // N, then A deleted.
   bool ReplaceByRenames() {
     const std::string previous = BackupName(AsideFolder(), AsideBase());
-    int renamed = m_ops.m_fnRename(N(), previous);
-    if (renamed != 0) {
-      Fail(RenameFailure(N(), previous, renamed));
+    int failure = 0;
+    if (!m_ops.m_fnRename(N(), previous, &failure)) {
+      Fail(RenameFailure(N(), previous, failure));
       DropNewCopy();
       return false;
     }
-    renamed = m_ops.m_fnRename(m_strNew, N());
-    if (renamed != 0) {
-      Fail(RenameFailure(m_strNew, N(), renamed));
+    if (!m_ops.m_fnRename(m_strNew, N(), &failure)) {
+      Fail(RenameFailure(m_strNew, N(), failure));
       // Only once the previous file has its name back may the new copy go.
-      if (m_ops.m_fnRename(previous, N()) == 0) DropNewCopy();
+      if (m_ops.m_fnRename(previous, N(), nullptr)) DropNewCopy();
       return false;
     }
     m_strNew.clear();
@@ -347,8 +355,8 @@ class CSingleCopy {
   // new copy takes its name.
   bool MoveAwayThenRename() {
     if (!MovePreviousAway(N())) return false;
-    const int renamed = m_ops.m_fnRename(m_strNew, N());
-    if (renamed != 0) return Fail(RenameFailure(m_strNew, N(), renamed));
+    int failure = 0;
+    if (!m_ops.m_fnRename(m_strNew, N(), &failure)) return Fail(RenameFailure(m_strNew, N(), failure));
     m_strNew.clear();
     return true;
   }

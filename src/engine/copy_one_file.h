@@ -49,10 +49,12 @@ struct CCopyRequest {
 // Tests put in a file system that cannot exchange two names (as vfat, NFS or CIFS) or
 // one on which a chosen rename fails, to reach every clean-up.
 struct CRenameOps {
-  // One rename that never replaces an entry; 0 or the errno.
-  std::function<int(const std::string&, const std::string&)> m_fnRename = RenameNoReplace;
-  // Swaps two entries in one step; 0 or the errno.
-  std::function<int(const std::string&, const std::string&)> m_fnExchange = ExchangePaths;
+  // Both give false with the errno in error when they fail.
+  using FnRename = std::function<bool(const std::string&, const std::string&, int* error)>;
+  // One rename that never replaces an entry.
+  FnRename m_fnRename = RenameNoReplace;
+  // Swaps two entries in one step.
+  FnRename m_fnExchange = ExchangePaths;
 };
 
 // Copies req.src to req.dst as the options say. 1 when the file is in place; 0 with

@@ -67,9 +67,10 @@ int RemoveEntry(const std::string& path, bool folder, std::string& error, IClock
   CDirEntry holder;
   const bool readOnly = !parent.empty() && StatEntry(parent, holder) &&
                         holder.kind == EEntryKind::kFolder && (holder.mode & kOwnerWrite) == 0;
-  const bool opened = readOnly && SetPermissionBits(parent, holder.mode | kOwnerWrite) == 0;
+  const bool opened = readOnly && SetPermissionBits(parent, holder.mode | kOwnerWrite);
   const int done = folder ? DeleteTree(nullptr, path, error, clock) : DeletePathEntry(path, error, clock);
-  if (opened) SetPermissionBits(parent, holder.mode);
+  // Putting the bits back is best effort: the deletion's own result is what counts.
+  if (opened) static_cast<void>(SetPermissionBits(parent, holder.mode));
   return done;
 }
 
@@ -135,7 +136,7 @@ bool FindWithheld(const CItemRun& run, const CSide& side, const CPairedLevel& le
   }
   if (!level.root) return false;
   // "/." makes the check follow a root that is a link, as the scan does.
-  if (side.destination && PathKind(otherBase + "/.") != 2) {
+  if (side.destination && PathKind(otherBase + "/.") != EPathKind::kFolder) {
     why = {kWithheldUnreadableLog, kWithheldUnreadablePrompt, otherBase};
     return true;
   }

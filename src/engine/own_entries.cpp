@@ -98,7 +98,7 @@ int RemoveLeftovers(CItemRun& run) {
     // previous file under the aside name, its own name missing: it stays until its own
     // name holds a file again (the next copy of it), so that nothing is lost should its
     // source be gone meanwhile. (A name cut short to fit makes no own name: it stays.)
-    if (PathKind(OwnName(path)) == 0) continue;
+    if (PathKind(OwnName(path)) == EPathKind::kNothing) continue;
     run.m_log.WriteLineF(kLeftoverLog, path.c_str());
     if (test) continue;
     for (;;) {

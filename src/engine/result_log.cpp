@@ -19,8 +19,9 @@ bool CResultLog::Open(const std::string& path, bool loggingOn, bool append, IClo
   m_bAppend = append;
   m_strPath = path;
   if (!loggingOn) return true;
-  const int opened = OpenRetry(m_file, path, append ? EOpenMode::kAppend : EOpenMode::kWrite, kOpenTimeoutMs, clock);
-  if (opened != 0) {
+  const EOpenResult opened =
+      OpenRetry(m_file, path, append ? EOpenMode::kAppend : EOpenMode::kWrite, kOpenTimeoutMs, clock);
+  if (opened != EOpenResult::kOpened) {
     m_file.Close();
     m_bLogging = false;
     return false;
@@ -46,7 +47,7 @@ void CResultLog::WriteLineF(const char* format, ...) {
 
 void CResultLog::Flush() {
   // Write failures of the log are not reported.
-  if (m_file.IsOpen() && !m_pending.empty()) m_file.Write(m_pending);
+  if (m_file.IsOpen() && !m_pending.empty()) static_cast<void>(m_file.Write(m_pending));
   m_pending.clear();
 }
 

@@ -47,8 +47,8 @@ int DeleteEntry(const std::string& path, CTreeProgress& progress, std::string& e
 // Everything in folder, depth first, then the folder itself.
 int DeleteFolder(CFolder& folder, CTreeProgress& progress, std::string& error, IClock& clock) {
   // Its entries can go only when its owner may write it; one that could not be listed
-  // before may well be listed now.
-  GrantOwnerAccess(folder.m_strPath);
+  // before may well be listed now. Where that is refused, the deletions below say why.
+  static_cast<void>(GrantOwnerAccess(folder.m_strPath));
   if (folder.m_bUnreadable) ReadTreeRaw(folder, folder.m_strPath, folder.m_strRel, folder.m_strName, clock);
   for (int i = 0; i < folder.m_subFolders.GetCount(); ++i) {
     if (!DeleteFolder(folder.m_subFolders.GetAt(i), progress, error, clock)) return 0;
@@ -75,7 +75,7 @@ int CopyRecordedFile(const std::string& src, const std::string& dst, const CFile
   req.dstFolder = split.m_strParent;
   req.dstName = split.m_strLast;
   req.info = info;
-  req.exists = PathKind(dst) != 0;
+  req.exists = PathKind(dst) != EPathKind::kNothing;
   req.mode = req.exists ? kOverwriteInPlace : kOverwriteNone;
   req.safe = req.exists;
   return CopyOneFile(req, error, buffers, clock);
@@ -169,9 +169,9 @@ int DeleteTree(INotice* notice, const std::string& path, std::string& error, ICl
   CSplitPath split;
   const std::string full = split.Split(path);
   switch (PathKind(full)) {
-    case 1:
+    case EPathKind::kNotFolder:
       return DeletePathEntry(full, error, clock);
-    case 2: {
+    case EPathKind::kFolder: {
       CFolder tree;
       ReadTreeRaw(tree, full, "", split.m_strLast, clock);
       CTreeProgress progress(notice, tree);
@@ -188,11 +188,7 @@ int CopyFileByPath(const std::string& src, const std::string& dst, std::string& 
   error.clear();
   CDirEntry entry;
   // A network file system may answer late: look again for a while.
-  const int failure = RetryFor(clock, kListStepMs, kListTotalMs, [&] {
-    int found = 0;
-    return StatEntry(src, entry, &found) ? 0 : found;
-  });
-  if (failure != 0) {
+  if (!RetryFor(clock, kListStepMs, kListTotalMs, [&](int& failure) { return StatEntry(src, entry, &failure); })) {
     error = StrPrintf("ファイルにアクセス出来ません\n%s", src.c_str());
     return 0;
   }
@@ -210,13 +206,13 @@ int CopyTree(INotice* notice, const std::string& src, const std::string& dst, st
   CSplitPath split;
   const std::string full = split.Split(src);
   switch (PathKind(full)) {
-    case 1: {
+    case EPathKind::kNotFolder: {
       CSplitPath target;
       target.Split(dst);
       if (!MakeFolder(target.m_strParent, target.m_strParent, error)) return 0;
       return CopyFileByPath(full, target.m_strFull, error, buffers, clock);
     }
-    case 2: {
+    case EPathKind::kFolder: {
       CFolder tree;
       ReadTreeRaw(tree, full, "", split.m_strLast, clock);
       // Half a tree is no copy of it: nothing is copied when a folder cannot be read.

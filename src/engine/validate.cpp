@@ -87,7 +87,7 @@ std::string MakeWorkFolder(const std::string& base, const char* pattern, const c
 
 void AskForSource(CCopyDirInfo& item, const CValidateEnv& env) {  // throw CTryErr
   // A source the user chose may be a link to a folder: "/." looks through it.
-  if (PathKind(item.m_strSrc + "/.") == 2) return;
+  if (PathKind(item.m_strSrc + "/.") == EPathKind::kFolder) return;
   // A test run changes nothing: the missing folder reads as empty, as a new one would.
   if (env.test) return;
   const EMsgAnswer answer = env.host.ShowMessage(StrPrintf(kAskCreateSource, item.m_strSrc.c_str()),
@@ -95,7 +95,7 @@ void AskForSource(CCopyDirInfo& item, const CValidateEnv& env) {  // throw CTryE
   if (answer != EMsgAnswer::kYes) Fail(StrPrintf(kSourceMissing, item.m_strSrc.c_str()));
   // Whether it could be made shows when the run reads it. Made now, it holds nothing,
   // and nothing of the destination may be deleted against it.
-  CreateFolderPath(item.m_strSrc, item.m_strSrc);
+  static_cast<void>(CreateFolderPath(item.m_strSrc, item.m_strSrc));
   item.m_bSrcCreated = 1;
 }
 

@@ -22,7 +22,7 @@ constexpr const char kCannotOpen[] = "ログファイルを開けられません
 
 // Makes sure the log folder is there, asking before it is made. throw CTryErr
 void EnsureLogFolder(IRunHost& host, const std::string& folder) {
-  if (PathKind(folder + "/.") == 2) return;  // a link to a folder is a folder
+  if (PathKind(folder + "/.") == EPathKind::kFolder) return;  // a link to a folder is a folder
   if (host.ShowMessage(StrPrintf(kAskCreateFolder, folder.c_str()), EMsgIcon::kQuestion, EMsgButtons::kYesNo) !=
       EMsgAnswer::kYes) {
     host.ShowMessage(kJobStopped, EMsgIcon::kInformation, EMsgButtons::kOk);
@@ -30,7 +30,7 @@ void EnsureLogFolder(IRunHost& host, const std::string& folder) {
   }
   // A folder that cannot be made shows up as a log that cannot be opened, which is
   // reported below.
-  CreateFolderPath(folder);
+  static_cast<void>(CreateFolderPath(folder));
 }
 
 // The words of a command text: blanks separate, double quotes group.
@@ -102,7 +102,7 @@ void CLogsToOpen::Collect(const CCopyDirList& list, const CAppSettings& settings
     const std::string path = Trim(LogPath(item, settings));
     // An item that never ran (a failed item ended the run first) may have no log: a
     // viewer would only complain or make an empty file.
-    if (PathKind(path) != 1) continue;
+    if (PathKind(path) != EPathKind::kNotFolder) continue;
     const int pos = m_logs.Add(path);
     m_logs.GetAt(pos).m_strApp = Trim(item.m_prm.m_strLogApp);
   }
@@ -122,7 +122,7 @@ bool StartLogViewer(const std::string& program, const std::string& path) {
   }
   // No program, or one this system does not have (the default "notepad"): the file's
   // own association.
-  return ShellOpen(path) != 0;
+  return ShellOpen(path);
 }
 
 }  // namespace ostrivane

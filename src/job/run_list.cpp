@@ -183,7 +183,9 @@ void WriteSummaryLines(CResultLog& log, const CCopyCount& count) {
 // Gives every destination folder the pass wrote into its source folder's times, now
 // that nothing more is written or deleted in it (a refusal leaves the time as it is).
 void ApplyFolderTimes(CItemRun& run) {
-  for (const auto& [folder, info] : run.m_folderTimes) SetEntryTimes(folder, info.m_ftWrite, info.m_ftAccess);
+  for (const auto& [folder, info] : run.m_folderTimes) {
+    static_cast<void>(SetEntryTimes(folder, info.m_ftWrite, info.m_ftAccess));
+  }
   run.m_folderTimes.clear();
 }
 

@@ -1,6 +1,5 @@
 #include "job/start_run.h"
 
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -143,7 +142,7 @@ EStartOutcome StartRun(CQuorvelinDoc& doc, const CStartRequest& request, CStartE
   // A document the lock cannot be taken on for any other reason (a file system without
   // locks, a document not saved to a file) runs unguarded, as it always did.
   CDocumentLock lock;
-  if (!doc.m_path.m_strFull.empty() && lock.Take(doc.m_path.m_strFull) == EWOULDBLOCK) {
+  if (!doc.m_path.m_strFull.empty() && lock.Take(doc.m_path.m_strFull) == ELockResult::kHeldElsewhere) {
     Inform(env.host, StrPrintf(kAlreadyRunning, doc.m_path.m_strFull.c_str()));
     return EStartOutcome::kRefused;
   }

@@ -104,10 +104,9 @@ bool RemoveOurFile(const std::string& path, std::string& error) {
 // is not installed is no problem.
 void RunTool(const char* program, const std::string& folder, IClock& clock, std::string& error) {
   pid_t pid = 0;
-  const int started = SpawnProgram(program, {folder}, -1, EChildOutput::kDiscard, pid);
-  if (started == ENOENT) return;
-  if (started != 0) {
-    AddProblem(error, std::string(program) + ": " + SystemErrorText(started));
+  int failure = 0;
+  if (!SpawnProgram(program, {folder}, -1, EChildOutput::kDiscard, pid, &failure)) {
+    if (failure != ENOENT) AddProblem(error, std::string(program) + ": " + SystemErrorText(failure));
     return;
   }
   int status = 0;

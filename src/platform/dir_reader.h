@@ -36,8 +36,8 @@ class CDirReader {
   // (through the clock seam); false with error set when it stays unreadable. A path
   // that is a link is not followed (it is not a folder to read) unless followLink is
   // set: a folder the user chose as a root may well be a link to another disk.
-  bool Open(const std::string& path, IClock& clock, uint32_t totalMs, uint32_t stepMs, int* error = nullptr,
-            bool followLink = false);
+  [[nodiscard]] bool Open(const std::string& path, IClock& clock, uint32_t totalMs, uint32_t stepMs,
+                          int* error = nullptr, bool followLink = false);
   // The next entry other than "." and ".."; false at the end or on a read error
   // (Failed() then tells). An entry that vanished before its stat is passed over.
   bool Next(CDirEntry& entry);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/system_error.h"
+
 namespace ostrivane {
 namespace {
 
@@ -21,19 +23,25 @@ bool StillNamedBy(int fd, const std::string& path) {
 
 }  // namespace
 
-int CDocumentLock::Take(const std::string& path) {
+ELockResult CDocumentLock::Take(const std::string& path, int* error) {
   Release();
   constexpr int kTries = 3;  // a document saved again and again is not waited for
   for (int attempt = 0; attempt < kTries; ++attempt) {
     CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file.IsOpen()) return errno;
-    if (::flock(file.Fd(), LOCK_EX | LOCK_NB) != 0) return errno;  // EWOULDBLOCK: held
+    int failure = file.IsOpen() ? 0 : errno;
+    if (failure == 0 && ::flock(file.Fd(), LOCK_EX | LOCK_NB) != 0) failure = errno;
+    if (failure == EWOULDBLOCK) return ELockResult::kHeldElsewhere;
+    if (failure != 0) {
+      FailWith(error, failure);
+      return ELockResult::kFailed;
+    }
     if (StillNamedBy(file.Fd(), path)) {
       m_file = std::move(file);
-      return 0;
+      return ELockResult::kTaken;
     }
   }
-  return ESTALE;
+  FailWith(error, ESTALE);
+  return ELockResult::kFailed;
 }
 
 }  // namespace ostrivane

@@ -12,17 +12,24 @@
 
 namespace ostrivane {
 
+// How taking the lock ended.
+enum class ELockResult {
+  kTaken,
+  kHeldElsewhere,  // another holder has it
+  kFailed,         // no lock to be had: the document replaced under every try, or a
+                   // failed open or lock (a file system without locks)
+};
+
 class CDocumentLock {
  public:
   CDocumentLock() = default;
   CDocumentLock(const CDocumentLock&) = delete;
   CDocumentLock& operator=(const CDocumentLock&) = delete;
 
-  // Takes the lock of the document at path without waiting. 0 taken; EWOULDBLOCK when
-  // another holder has it; ESTALE when the document was replaced under every try;
-  // else the errno of the open or of the lock (a file system without locks). Nothing
-  // is held unless it returns 0.
-  int Take(const std::string& path);
+  // Takes the lock of the document at path without waiting. On kFailed error receives
+  // ESTALE when the document was replaced under every try, else the errno of the open
+  // or of the lock. Nothing is held unless it returns kTaken.
+  [[nodiscard]] ELockResult Take(const std::string& path, int* error = nullptr);
   void Release() { m_file.Close(); }
   bool Held() const { return m_file.IsOpen(); }
 

@@ -18,7 +18,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/local_time.h"
-#include "platform/split_path.h"
+#include "platform/system_error.h"
 
 namespace ostrivane {
 
@@ -71,13 +71,13 @@ std::string BackupName(const std::string& folder, const std::string& name) {
   std::string candidate;
   for (int n = 0; n < kBackupNumbers; ++n) {
     candidate = BackupCandidate(folder, name, n);
-    if (PathKind(candidate) == 0) break;
+    if (PathKind(candidate) == EPathKind::kNothing) break;
   }
   return candidate;
 }
 
-int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
-                     CFileHandle& file) {
+bool CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
+                      CFileHandle& file, int* error) {
   file.Close();
   // The exclusive creation is the look: a name that is taken (a file, a folder, even a
   // dangling link) fails with EEXIST and the next number is tried.
@@ -88,7 +88,7 @@ int CreateBackupFile(const std::string& folder, const std::string& name, std::st
     failure = fd >= 0 ? 0 : errno;
     if (fd >= 0) file = CFileHandle(fd);
   }
-  return failure;
+  return ResultOf(failure, error);
 }
 
 namespace {
@@ -130,12 +130,13 @@ bool NextDataExtent(int in, uint64_t pos, uint64_t size, uint64_t& data, uint64_
 
 // Copies the bytes of in from `from` up to `to` to the same place in out, in blocks of
 // the work buffer's size: inside the kernel while it can (kernel is cleared for the
-// rest of the file once it cannot), else through the work buffer. 0 or the errno; end
-// is where the copy stopped, short of `to` when in has shrunk since it was opened.
-int CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers, bool& kernel, uint64_t& end) {
+// rest of the file once it cannot), else through the work buffer. end is where the
+// copy stopped, short of `to` when in has shrunk since it was opened.
+bool CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers, bool& kernel, uint64_t& end,
+               int* error) {
   end = from;
   if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0 || ::lseek(out, static_cast<off_t>(from), SEEK_SET) < 0) {
-    return errno;
+    return FailWith(error, errno);
   }
   while (end < to) {
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffers.WorkSize(), to - end));
@@ -143,48 +144,46 @@ int CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers
       const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
       if (n > 0) end += static_cast<uint64_t>(n);
       if (n > 0 || (n < 0 && errno == EINTR)) continue;
-      if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
+      if (n < 0 && !KernelCopyUnavailable(errno)) return FailWith(error, errno);
       // Shrunk, or files the kernel cannot copy (some give 0): the buffer tells which.
       kernel = false;
       continue;
     }
     const ssize_t got = ::read(in, buffers.Work(), wanted);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;  // the source has shrunk since it was opened
-    const int written = WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)));
-    if (written != 0) return written;
+    if (got < 0) return FailWith(error, errno);
+    if (got == 0) return true;  // the source has shrunk since it was opened
+    if (!WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)), error)) return false;
     end += static_cast<uint64_t>(got);
   }
-  return 0;
+  return true;
 }
 
-// Moves everything from in to out; 0 or the errno. size is what in held when it was
+// Moves everything from in to out. size is what in held when it was
 // opened: up to there only its stretches of data are copied and its holes stay holes in
 // out (a sparse disk image stays as small as it was); what follows goes through the
 // work buffer, whose first read then normally just proves the end. So a source that
 // grew meanwhile is copied whole, and a file whose size the kernel does not know (proc,
 // sysfs: 0) is read to its end.
-int CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers) {
+bool CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers, int* error) {
   bool kernel = true;
   uint64_t pos = 0;
   uint64_t data = 0;
   uint64_t hole = 0;
   while (pos < size && NextDataExtent(in, pos, size, data, hole)) {
-    const int failure = CopyRange(in, out, data, hole, buffers, kernel, pos);
-    if (failure != 0) return failure;
-    if (pos < hole) return 0;  // shrunk: out ends where in now ends
+    if (!CopyRange(in, out, data, hole, buffers, kernel, pos, error)) return false;
+    if (pos < hole) return true;  // shrunk: out ends where in now ends
   }
   if (pos < size) {
     // A hole up to the end (unless in has shrunk into it): out gets the same length.
     struct stat st{};
-    if (::fstat(in, &st) != 0) return errno;
+    if (::fstat(in, &st) != 0) return FailWith(error, errno);
     const uint64_t length = std::min(size, static_cast<uint64_t>(st.st_size));
-    if (length > pos && ::ftruncate(out, static_cast<off_t>(length)) != 0) return errno;
+    if (length > pos && ::ftruncate(out, static_cast<off_t>(length)) != 0) return FailWith(error, errno);
   }
   uint64_t ignored = 0;
   kernel = false;
-  return CopyRange(in, out, size, UINT64_MAX, buffers, kernel, ignored);
+  return CopyRange(in, out, size, UINT64_MAX, buffers, kernel, ignored, error);
 }
 
 // A given file time as a timespec; the source's own time when they agree at 100 ns, so
@@ -201,22 +200,23 @@ bool RunningAsRoot() {
   return root;
 }
 
-// Owner (as root) and permission bits of the source; 0 or an errno that is not a refusal.
-int ApplyOwnerAndMode(int out, const struct stat& source) {
+// Owner (as root) and permission bits of the source; false only for a failure that is
+// not a refusal.
+bool ApplyOwnerAndMode(int out, const struct stat& source, int* error) {
   if (RunningAsRoot() && ::fchown(out, source.st_uid, source.st_gid) != 0 && !IsRefusal(errno)) {
-    return errno;
+    return FailWith(error, errno);
   }
   // After the owner: a change of owner clears the set-id bits.
-  if (::fchmod(out, source.st_mode & 07777) != 0 && !IsRefusal(errno)) return errno;
-  return 0;
+  if (::fchmod(out, source.st_mode & 07777) != 0 && !IsRefusal(errno)) return FailWith(error, errno);
+  return true;
 }
 
-int ApplyTimes(int out, const CCopyTimes& times, const struct stat& source) {
-  if (times.m_ftWrite == 0) return 0;
+bool ApplyTimes(int out, const CCopyTimes& times, const struct stat& source, int* error) {
+  if (times.m_ftWrite == 0) return true;
   const timespec both[2] = {TimeToSet(times.m_ftAccess, source.st_atim),
                             TimeToSet(times.m_ftWrite, source.st_mtim)};
-  if (::futimens(out, both) != 0 && !IsRefusal(errno)) return errno;
-  return 0;
+  if (::futimens(out, both) != 0 && !IsRefusal(errno)) return FailWith(error, errno);
+  return true;
 }
 
 void FillStatus(CSourceStatus& status, const struct stat& st, const std::string& path) {
@@ -231,42 +231,41 @@ void FillStatus(CSourceStatus& status, const struct stat& st, const std::string&
 
 }  // namespace
 
-int CCopySource::Open(const std::string& path, std::string& error, IClock& clock) {
+bool CCopySource::Open(const std::string& path, std::string& error, IClock& clock, int* failure) {
   error.clear();
-  int failure = 0;
-  const int opened = OpenForReading(m_file, path, kCopyOpenTimeoutMs, clock, &failure, m_st);
-  if (opened != 0 && opened != -3) return ENOENT;
-  if (opened == 0 && !S_ISREG(m_st.st_mode)) failure = RefusalOf(m_st.st_mode);
-  if (failure != 0) {
+  int code = 0;
+  const EOpenResult opened = OpenForReading(m_file, path, kCopyOpenTimeoutMs, clock, &code, m_st);
+  if (opened == EOpenResult::kNoFolder || opened == EOpenResult::kNoFile) return FailWith(failure, ENOENT);
+  if (opened == EOpenResult::kOpened && !S_ISREG(m_st.st_mode)) code = RefusalOf(m_st.st_mode);
+  if (code != 0) {
     m_file.Close();
-    error = OpenFailureText(path, failure);
-    return failure;
+    error = OpenFailureText(path, code);
+    return FailWith(failure, code);
   }
   FillStatus(m_status, m_st, path);
-  return 0;
+  return true;
 }
 
-int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
-                 std::string& error, CCopyBuffers& buffers) {
+bool CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
+                  std::string& error, CCopyBuffers& buffers, int* failure) {
   error.clear();
   const struct stat& st = source.Stat();
-  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
-  if (failure == 0) failure = CopyContents(source.Fd(), out.Fd(), static_cast<uint64_t>(st.st_size), buffers);
-  if (failure == 0) failure = ApplyOwnerAndMode(out.Fd(), st);
-  if (failure != 0) {
-    error = FileFailureDescription(failure);
-    return failure;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  int code = ENOMEM;
+  if (buffers.WorkSize() == 0 || !CopyContents(source.Fd(), out.Fd(), size, buffers, &code) ||
+      !ApplyOwnerAndMode(out.Fd(), st, &code)) {
+    error = FileFailureDescription(code);
+    return FailWith(failure, code);
   }
   // Times last: nothing after this may touch the file's contents.
-  failure = ApplyTimes(out.Fd(), times, st);
-  if (failure != 0) {
-    error = TimeStampFailureText(destination, failure);
-    return failure;
+  if (!ApplyTimes(out.Fd(), times, st, &code)) {
+    error = TimeStampFailureText(destination, code);
+    return FailWith(failure, code);
   }
   // A network file system may report a failed write only at the close.
-  failure = out.Close();
-  if (failure != 0) error = FileFailureDescription(failure);
-  return failure;
+  if (out.CloseWritten(&code)) return true;
+  error = FileFailureDescription(code);
+  return FailWith(failure, code);
 }
 
 namespace {
@@ -285,48 +284,49 @@ size_t ReadFull(int fd, char* buffer, size_t size) {  // throw CFileFailure
   return done;
 }
 
-void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock) {  // throw CTryErr
-  int failure = 0;
-  const int opened = OpenRetry(file, path, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, &failure);
-  if (opened == 0) return;
-  CTryErr err(StrPrintf(kOpenFailedFormat, path.c_str()), opened == -3 ? 1 : 0);
-  // The catcher appends the system's error text of errno.
-  if (opened == -3) errno = failure;
-  throw err;
+void OpenForVerify(CFileHandle& file, const std::string& path, IClock& clock, int* failure) {  // throw CTryErr
+  const EOpenResult opened = OpenRetry(file, path, EOpenMode::kRead, kCopyOpenTimeoutMs, clock, failure);
+  if (opened == EOpenResult::kOpened) return;
+  // The catcher appends the system's error text of the failure.
+  throw CTryErr(StrPrintf(kOpenFailedFormat, path.c_str()), opened == EOpenResult::kFailed ? 1 : 0);
 }
 
-// The text a symbolic link holds; 0 or the errno.
-int ReadLinkText(const std::string& path, std::string& text) {
+// The status of the symbolic link path and the text it holds; EINVAL when path is no
+// link.
+bool ReadLinkText(const std::string& path, struct stat& st, std::string& text, int* error) {
+  if (::lstat(path.c_str(), &st) != 0) return FailWith(error, errno);
+  if (!S_ISLNK(st.st_mode)) return FailWith(error, EINVAL);
   // A link's size may be 0 (proc) or out of date: grow until the text fits.
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return errno;
+    if (n < 0) return FailWith(error, errno);
     if (static_cast<size_t>(n) < buffer.size()) {
       text.assign(buffer.data(), static_cast<size_t>(n));
-      return 0;
+      return true;
     }
-    if (buffer.size() >= (1u << 20)) return ENAMETOOLONG;
+    if (buffer.size() >= (1u << 20)) return FailWith(error, ENAMETOOLONG);
     buffer.resize(buffer.size() * 2);
   }
 }
 
 }  // namespace
 
-int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
-                        uint32_t timeoutMs, IClock& clock, int* failure) {
+EOpenResult OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
+                                uint32_t timeoutMs, IClock& clock, int* failure) {
   file.Close();
   auto refuse = [failure](int error) {
-    if (failure) *failure = error;
-    return -3;
+    FailWith(failure, error);
+    return EOpenResult::kFailed;
   };
   // A FIFO or a device is never opened: the open alone may block or act on a device.
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
   CFileHandle opened;
-  const int error = OpenRetryWithFlags(opened, path, O_WRONLY | O_CREAT, 0600, timeoutMs, clock);
-  if (error == -1 || error == ENOENT) return -1;
-  if (error != 0) return refuse(error);
+  const EOpenResult result = OpenRetryWithFlags(opened, path, O_WRONLY | O_CREAT, 0600, timeoutMs, clock, failure);
+  // A file that is created cannot be missing: its folder is (or went meanwhile).
+  if (result == EOpenResult::kNoFile) return EOpenResult::kNoFolder;
+  if (result != EOpenResult::kOpened) return result;
   // The entry may have changed since the lstat: judge what was really opened.
   if (::fstat(opened.Fd(), &st) != 0) return refuse(errno);
   if (!S_ISREG(st.st_mode)) return refuse(RefusalOf(st.st_mode));
@@ -335,82 +335,75 @@ int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileI
   // be flushed to the disk at its close, which would cost a new copy dearly.
   if (st.st_size != 0 && ::ftruncate(opened.Fd(), 0) != 0) return refuse(errno);
   file = std::move(opened);
-  return 0;
+  return EOpenResult::kOpened;
 }
 
-int CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
-                 const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock) {
+bool CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
+                  const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock, int* failure) {
   error.clear();
-  int failure = buffers.WorkSize() == 0 ? ENOMEM : 0;
-  if (failure != 0) error = FileFailureDescription(failure);
-  CCopySource in;
-  if (failure == 0) failure = in.Open(source, error, clock);
-  if (failure != 0) {
-    errno = failure;
-    return 0;
+  if (buffers.WorkSize() == 0) {
+    error = FileFailureDescription(ENOMEM);
+    return FailWith(failure, ENOMEM);
   }
+  CCopySource in;
+  if (!in.Open(source, error, clock, failure)) return false;
   status = in.Status();
 
   CFileHandle out;
-  const int opened = OpenCopyDestination(out, destination, in.Identity(), kCopyOpenTimeoutMs, clock, &failure);
-  if (opened == -3) error = OpenFailureText(destination, failure);
-  if (opened != 0) {
-    errno = opened == -3 ? failure : ENOENT;
-    return 0;
+  int code = 0;
+  const EOpenResult opened = OpenCopyDestination(out, destination, in.Identity(), kCopyOpenTimeoutMs, clock, &code);
+  if (opened == EOpenResult::kFailed) {
+    error = OpenFailureText(destination, code);
+    return FailWith(failure, code);
   }
-  failure = CopyOpenFile(in, out, destination, times, error, buffers);
-  if (failure == 0) return 1;
+  if (opened != EOpenResult::kOpened) return FailWith(failure, ENOENT);
+  if (CopyOpenFile(in, out, destination, times, error, buffers, failure)) return true;
   // Never leave a partial file under the destination's name.
   out.Close();
   std::string deleteError;
   if (!DeletePathEntry(destination, deleteError, clock) && error.empty()) error = deleteError;
-  errno = failure;
-  return 0;
+  return false;
 }
 
-int CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
-             std::string& error) {
+bool CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
+              std::string& error, int* failure) {
   error.clear();
   struct stat st{};
   std::string text;
-  int failure = ::lstat(source.c_str(), &st) != 0 ? errno : 0;
-  if (failure == 0) failure = S_ISLNK(st.st_mode) ? ReadLinkText(source, text) : EINVAL;
-  if (failure != 0) {
-    error = OpenFailureText(source, failure);
-    errno = failure;
-    return 0;
+  int code = 0;
+  if (!ReadLinkText(source, st, text, &code)) {
+    error = OpenFailureText(source, code);
+    return FailWith(failure, code);
   }
   if (::symlink(text.c_str(), destination.c_str()) != 0) {
-    failure = errno;
-    error = OpenFailureText(destination, failure);
-    errno = failure;
-    return 0;
+    code = errno;
+    error = OpenFailureText(destination, code);
+    return FailWith(failure, code);
   }
   if (RunningAsRoot() && ::lchown(destination.c_str(), st.st_uid, st.st_gid) != 0 && !IsRefusal(errno)) {
-    failure = errno;
-    error = FileFailureDescription(failure);
+    code = errno;
+    error = FileFailureDescription(code);
   }
   const CCopyTimes own{0, FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
                        FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec)};
   const CCopyTimes& given = times.m_ftWrite != 0 ? times : own;
   const timespec both[2] = {TimeToSet(given.m_ftAccess, st.st_atim), TimeToSet(given.m_ftWrite, st.st_mtim)};
-  if (failure == 0 && ::utimensat(AT_FDCWD, destination.c_str(), both, AT_SYMLINK_NOFOLLOW) != 0 &&
+  if (code == 0 && ::utimensat(AT_FDCWD, destination.c_str(), both, AT_SYMLINK_NOFOLLOW) != 0 &&
       !IsRefusal(errno)) {
-    failure = errno;
-    error = TimeStampFailureText(destination, failure);
+    code = errno;
+    error = TimeStampFailureText(destination, code);
   }
-  if (failure == 0) return 1;
+  if (code == 0) return true;
   ::unlink(destination.c_str());
-  errno = failure;
-  return 0;
+  return FailWith(failure, code);
 }
 
-int VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers,
-               IClock& clock) {
+void VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers, IClock& clock,
+                int* openFailure) {
   CFileHandle m;
   CFileHandle n;
-  OpenForVerify(m, source, clock);
-  OpenForVerify(n, destination, clock);
+  OpenForVerify(m, source, clock, openFailure);
+  OpenForVerify(n, destination, clock, openFailure);
   const size_t block = std::min(buffers.WorkSize(), buffers.VerifySize());
   if (block == 0) throw CFileFailure(FileFailureDescription(ENOMEM));
   const char* sizeFormat = "ｺﾋﾟｰ元ｻｲｽﾞとｺﾋﾟｰ先ｻｲｽﾞに相違があります\nｺﾋﾟｰは失敗している可能性があります\n%s";
@@ -419,7 +412,7 @@ int VerifyCopy(const std::string& source, const std::string& destination, CCopyB
     if (got == 0) {
       // A destination longer than its source is no copy of it either.
       if (ReadFull(n.Fd(), buffers.Verify(), 1) != 0) throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);
-      return 1;
+      return;
     }
     if (ReadFull(n.Fd(), buffers.Verify(), got) < got) {
       throw CTryErr(StrPrintf(sizeFormat, source.c_str()), 0);

@@ -5,7 +5,9 @@
 // created aside file and the copy of a symbolic link.
 //
 // A copy never writes through a symbolic link and never opens a FIFO or a device.
-// Failures are returned with an errno value and an error text; only VerifyCopy raises.
+// Results follow platform/system_error.h: true for success, the errno value of a
+// failure through an out value, an error text where the caller shows one; only
+// VerifyCopy raises.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -63,23 +65,24 @@ struct CSourceStatus {
   gid_t m_nGid = 0;
 };
 
-// Opens a copy's destination for writing with the results of OpenRetry. The file is
-// created when missing (mode 0600 until the copy sets the source's bits), opened without
-// following a link and without cutting it, then checked: an entry that is not a regular
-// file (error ELOOP for a link, EISDIR for a folder, ENOTSUP otherwise) or the source
-// itself reached by another name (a hard link, a folder reached twice; error EBUSY) is
-// refused with -3 and left as it was. Only then is it cut to length.
-int OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
+// Opens a copy's destination for writing with the results of OpenRetry (kOpened,
+// kNoFolder, kFailed). The file is created when missing (mode 0600 until the copy sets
+// the source's bits), opened without following a link and without cutting it, then
+// checked: an entry that is not a regular file (error ELOOP for a link, EISDIR for a
+// folder, ENOTSUP otherwise) or the source itself reached by another name (a hard
+// link, a folder reached twice; error EBUSY) is refused with kFailed and left as it
+// was. Only then is it cut to length.
+[[nodiscard]] EOpenResult OpenCopyDestination(CFileHandle& file, const std::string& path, const CFileIdentity& source,
                         uint32_t timeoutMs, IClock& clock, int* failure = nullptr);
 
 // The source of a copy, open for reading, with its status as the open found it.
 class CCopySource {
  public:
   // Opens path as OpenRetry reads (never through a link, never hanging on a FIFO, tried
-  // for up to kCopyOpenTimeoutMs) and makes sure it is a regular file. 0; ENOENT with
-  // error empty when path or its folder is not there (the caller knows the path); else
-  // the errno with error set to the open message.
-  int Open(const std::string& path, std::string& error, IClock& clock);
+  // for up to kCopyOpenTimeoutMs) and makes sure it is a regular file. False with the
+  // errno in failure: ENOENT with error empty when path or its folder is not there (the
+  // caller knows the path); else error set to the open message.
+  [[nodiscard]] bool Open(const std::string& path, std::string& error, IClock& clock, int* failure = nullptr);
   void Close() { m_file.Close(); }
 
   int Fd() const { return m_file.Fd(); }
@@ -97,10 +100,11 @@ class CCopySource {
 // to length (at the offsets both are at), as CopyFileData does: contents, permission
 // bits, owner as root, times; then closes out. The contents are copied up to the size
 // the source had when it was opened and then on to its end, so a source that grew in
-// the meantime is copied whole. 0, or the errno with error set; the partial destination
-// is left for the caller to remove.
-int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
-                 std::string& error, CCopyBuffers& buffers);
+// the meantime is copied whole. False with error set and the errno in failure; the
+// partial destination is left for the caller to remove.
+[[nodiscard]] bool CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination,
+                                const CCopyTimes& times, std::string& error, CCopyBuffers& buffers,
+                                int* failure = nullptr);
 
 // Copies the contents of source to destination in blocks of the work buffer's size
 // (inside the kernel with copy_file_range where it can, else through the work buffer;
@@ -110,20 +114,21 @@ int CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& desti
 // times of times (to the nanosecond: where a given time matches the source's own time
 // at 100 ns, the source's exact time is used). Permission bits, owner and times are
 // best effort where the file system refuses them (EPERM, ENOTSUP).
-// 1 copied; 0 with error set and errno holding the failure. A source that cannot be
-// opened leaves the destination as it was; a failure after the destination was opened
-// removes the partial file. A source or destination folder that is not there fails
-// with an empty error (the caller knows the path).
-int CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
-                 const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock);
+// False when not copied, with error set and the errno in failure. A source that cannot
+// be opened leaves the destination as it was; a failure after the destination was
+// opened removes the partial file. A source or destination folder that is not there
+// fails with an empty error (the caller knows the path).
+[[nodiscard]] bool CopyFileData(const std::string& source, const std::string& destination, CSourceStatus& status,
+                                const CCopyTimes& times, std::string& error, CCopyBuffers& buffers, IClock& clock,
+                                int* failure = nullptr);
 
-// Reads both files through the two buffers and compares them; returns 1 when they are
-// equal. Otherwise raises a CTryErr: the open message (with m_nAppend set, and errno
-// holding the failure, when an open timed out), the size message when the destination
-// is shorter or longer, the contents message when bytes differ. A read failure raises
+// Reads both files through the two buffers and compares them; returns when they are
+// equal. Otherwise raises a CTryErr: the open message (with m_nAppend set, and the errno
+// in openFailure, when an open timed out), the size message when the destination is
+// shorter or longer, the contents message when bytes differ. A read failure raises
 // CFileFailure with its description.
-int VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers,
-               IClock& clock);  // throw CTryErr, CFileFailure
+void VerifyCopy(const std::string& source, const std::string& destination, CCopyBuffers& buffers, IClock& clock,
+                int* openFailure = nullptr);  // throw CTryErr, CFileFailure
 
 // The first free aside name folder/B<n>#@_name for n = 0 to 999; the last candidate
 // when all are taken (the caller's rename then fails with its own message). A name too
@@ -134,18 +139,19 @@ std::string BackupName(const std::string& folder, const std::string& name);
 // Creates an empty file (mode 0600) under the first aside name that BackupName would
 // give, exclusively (a name taken in the meantime is passed over), so the new copy
 // never goes into an entry someone else made, and leaves it open for writing in file.
-// 0 with the path in result, or the errno (result then holds the name tried last).
-int CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
-                     CFileHandle& file);
+// True with the path in result; false with the errno in error (result then holds the
+// name tried last).
+[[nodiscard]] bool CreateBackupFile(const std::string& folder, const std::string& name, std::string& result,
+                                    CFileHandle& file, int* error = nullptr);
 
 // Copies the symbolic link source as a link to destination, which must be free: the
 // same text, the link's own last-write and last-access times (from times, or the
 // source's own when times.m_ftWrite is 0; set on the link itself, never on its
 // target), and its owner when running as root (best effort, as for CopyFileData).
-// 1 copied; 0 with errno holding the failure and error set: the open message with the
-// path that failed and the failure's description (EEXIST when destination is taken).
-// A link made before a later failure is removed again.
-int CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
-             std::string& error);
+// False when not copied, with the errno in failure and error set: the open message
+// with the path that failed and the failure's description (EEXIST when destination is
+// taken). A link made before a later failure is removed again.
+[[nodiscard]] bool CopyLink(const std::string& source, const std::string& destination, const CCopyTimes& times,
+                            std::string& error, int* failure = nullptr);
 
 }  // namespace ostrivane

@@ -10,25 +10,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/system_error.h"
+
 namespace ostrivane {
-namespace {
 
-void SetError(int* error, int value) {
-  if (error) *error = value;
-}
-
-}  // namespace
-
-int WriteFully(int fd, std::string_view bytes) {
+bool WriteFully(int fd, std::string_view bytes, int* error) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return FailWith(error, errno);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return 0;
+  return true;
 }
 
 namespace {
@@ -40,9 +35,9 @@ bool ReadToEnd(int fd, std::string& bytes, int* error) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetError(error, errno);
+      const int failure = errno;
       ::close(fd);
-      return false;
+      return FailWith(error, failure);
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
@@ -62,10 +57,7 @@ int NotRegularError(mode_t mode) {
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetError(error, errno);
-    return false;
-  }
+  if (fd < 0) return FailWith(error, errno);
   return ReadToEnd(fd, bytes, error);
 }
 
@@ -82,9 +74,8 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, int* error) {
   if (code == 0) code = NotRegularError(info.st_mode);
   if (code == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) code = errno;
   if (code != 0) {
-    SetError(error, code);
     if (fd >= 0) ::close(fd);
-    return false;
+    return FailWith(error, code);
   }
   bytes.reserve(static_cast<size_t>(info.st_size));
   return ReadToEnd(fd, bytes, error);
@@ -95,28 +86,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* e
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    SetError(error, errno);
-    return false;
-  }
+  if (fd < 0) return FailWith(error, errno);
   // Keep the permission bits of the file being replaced; a new file gets 0644.
   struct stat old{};
   ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  bool ok = WriteFully(fd, bytes) == 0 && ::fsync(fd) == 0;
-  int saved = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && ::rename(name.data(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(name.data());
-    SetError(error, saved);
-  }
-  return ok;
+  int failure = 0;
+  if (WriteFully(fd, bytes, &failure) && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(name.data(), path.c_str()) != 0) failure = errno;
+  if (failure != 0) ::unlink(name.data());
+  return ResultOf(failure, error);
 }
 
 CPathStat StatPath(const std::string& path) {
@@ -132,14 +111,12 @@ CPathStat StatPath(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path, int* error) {
-  if (::unlink(path.c_str()) == 0) return true;
-  SetError(error, errno);
-  return false;
+  return ::unlink(path.c_str()) == 0 || FailWith(error, errno);
 }
 
-bool SetModifiedTime(const std::string& path, std::time_t when) {
+bool SetModifiedTime(const std::string& path, std::time_t when, int* error) {
   const timespec times[2] = {{when, 0}, {when, 0}};
-  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 || FailWith(error, errno);
 }
 
 CExclusiveAppendFile::~CExclusiveAppendFile() { Close(); }
@@ -147,25 +124,20 @@ CExclusiveAppendFile::~CExclusiveAppendFile() { Close(); }
 bool CExclusiveAppendFile::Open(const std::string& path, bool truncate, int* error) {
   Close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    SetError(error, errno);
-    return false;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    SetError(error, errno);
+  if (fd < 0) return FailWith(error, errno);
+  int failure = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+  if (failure == 0 && truncate && ::ftruncate(fd, 0) != 0) failure = errno;
+  if (failure != 0) {
     ::close(fd);
-    return false;
-  }
-  if (truncate && ::ftruncate(fd, 0) != 0) {
-    SetError(error, errno);
-    ::close(fd);
-    return false;
+    return FailWith(error, failure);
   }
   m_fd = fd;
   return true;
 }
 
-bool CExclusiveAppendFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteFully(m_fd, bytes) == 0; }
+bool CExclusiveAppendFile::Write(std::string_view bytes, int* error) {
+  return m_fd >= 0 ? WriteFully(m_fd, bytes, error) : FailWith(error, EBADF);
+}
 
 void CExclusiveAppendFile::Close() {
   if (m_fd >= 0) {

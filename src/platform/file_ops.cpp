@@ -38,57 +38,56 @@ bool IsWithin(std::string_view prefix, std::string_view root) {
          root[prefix.size()] == '/';
 }
 
-// One component of CreateFolderPath: 0 when it is (now) a folder, else the errno.
-int MakeFolderStep(const std::string& prefix, bool trusted) {
+// One component of CreateFolderPath: true when it is (now) a folder.
+bool MakeFolderStep(const std::string& prefix, bool trusted, int* error) {
   struct stat st{};
   const int found = trusted ? ::stat(prefix.c_str(), &st) : ::lstat(prefix.c_str(), &st);
-  if (found == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (errno != ENOENT) return errno;
-  if (::mkdir(prefix.c_str(), 0777) == 0) return 0;
+  if (found == 0) return S_ISDIR(st.st_mode) || FailWith(error, ENOTDIR);
+  if (errno != ENOENT) return FailWith(error, errno);
+  if (::mkdir(prefix.c_str(), 0777) == 0) return true;
   const int saved = errno;
   // Someone else may have made it in the meantime.
-  if (saved == EEXIST && ::lstat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return saved;
+  if (saved == EEXIST && ::lstat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  return FailWith(error, saved);
 }
 
-int RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top);
+bool RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top, int* error);
 
 // Empties the folder open as fd, entry by entry.
-int RemoveEntriesOf(int fd, dev_t device) {
+bool RemoveEntriesOf(int fd, dev_t device, int* error) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     const int saved = errno;
     ::close(fd);
-    return saved;
+    return FailWith(error, saved);
   }
-  int result = 0;
+  bool emptied = true;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
     if (!entry) {
-      result = errno;
+      emptied = ResultOf(errno, error);
       break;
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    result = RemoveEntryAt(::dirfd(dir), entry->d_name, device, false);
-    if (result != 0) break;
+    emptied = RemoveEntryAt(::dirfd(dir), entry->d_name, device, false, error);
+    if (!emptied) break;
   }
   ::closedir(dir);
-  return result;
+  return emptied;
 }
 
-int RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top) {
+bool RemoveEntryAt(int dirFd, const char* name, dev_t device, bool top, int* error) {
   struct stat st{};
-  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || FailWith(error, errno);
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 || FailWith(error, errno);
   // A mount point below the tree belongs to another file system: never empty it.
-  if (!top && st.st_dev != device) return EBUSY;
+  if (!top && st.st_dev != device) return FailWith(error, EBUSY);
   ::fchmodat(dirFd, name, (st.st_mode | S_IRWXU) & 07777, AT_SYMLINK_NOFOLLOW);
   const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int emptied = RemoveEntriesOf(fd, st.st_dev);
-  if (emptied != 0) return emptied;
-  return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+  if (fd < 0) return FailWith(error, errno);
+  if (!RemoveEntriesOf(fd, st.st_dev, error)) return false;
+  return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || FailWith(error, errno);
 }
 
 }  // namespace
@@ -128,49 +127,42 @@ std::string FileFailureDescription(int error) {
   return FailureDescription(CFileFailure(message ? message : ""));
 }
 
-int PathKind(const std::string& path) {
+EPathKind PathKind(const std::string& path) {
   struct stat st{};
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return 0;
-  return S_ISDIR(st.st_mode) ? 2 : 1;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return EPathKind::kNothing;
+  return S_ISDIR(st.st_mode) ? EPathKind::kFolder : EPathKind::kNotFolder;
 }
 
-int CreateFolderPath(const std::string& path, std::string_view trustedRoot, int* error) {
+bool CreateFolderPath(const std::string& path, std::string_view trustedRoot, int* error) {
   const std::string full = FullPathName(path);
   const std::string root = trustedRoot.empty() ? std::string() : FullPathName(trustedRoot);
-  int failure = full.empty() ? ENOENT : 0;
+  if (full.empty()) return FailWith(error, ENOENT);
   // Every "/" after the root one ends a component that must be a folder.
-  for (size_t pos = FindChar(full, '/', 1); failure == 0; pos = FindChar(full, '/', pos + 1)) {
+  for (size_t pos = FindChar(full, '/', 1);; pos = FindChar(full, '/', pos + 1)) {
     const std::string prefix = pos == std::string::npos ? full : full.substr(0, pos);
-    if (!prefix.empty()) failure = MakeFolderStep(prefix, IsWithin(prefix, root));
-    if (pos == std::string::npos) break;
+    if (!prefix.empty() && !MakeFolderStep(prefix, IsWithin(prefix, root), error)) return false;
+    if (pos == std::string::npos) return true;
   }
-  if (failure == 0) return 1;
-  if (error) *error = failure;
-  return 0;
 }
 
-int DeleteRetry(const std::string& path, IClock& clock, int* error) {
-  const int failure = RetryFor(clock, kRetryStepMs, kRetryLimitMs,
-                               [&] { return ::unlink(path.c_str()) == 0 ? 0 : errno; });
-  if (failure == 0) return 1;
-  if (error) *error = failure;
-  return 0;
+bool DeleteRetry(const std::string& path, IClock& clock, int* error) {
+  return RetryFor(
+      clock, kRetryStepMs, kRetryLimitMs,
+      [&](int& failure) { return ::unlink(path.c_str()) == 0 || FailWith(&failure, errno); }, error);
 }
 
-int RemoveFolderRetry(const std::string& path, IClock& clock, int* error) {
-  const int failure = RetryFor(clock, kRetryStepMs, kRetryLimitMs,
-                               [&] { return ::rmdir(path.c_str()) == 0 ? 0 : errno; });
-  if (failure == 0) return 1;
-  if (error) *error = failure;
-  return 0;
+bool RemoveFolderRetry(const std::string& path, IClock& clock, int* error) {
+  return RetryFor(
+      clock, kRetryStepMs, kRetryLimitMs,
+      [&](int& failure) { return ::rmdir(path.c_str()) == 0 || FailWith(&failure, errno); }, error);
 }
 
-int DeletePathEntry(const std::string& path, std::string& error, IClock& clock) {
+bool DeletePathEntry(const std::string& path, std::string& error, IClock& clock) {
   error.clear();
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) {
     error = FileFailureDescription(errno);
-    return 0;
+    return false;
   }
   const bool folder = S_ISDIR(st.st_mode);
   const mode_t old = st.st_mode & 07777;
@@ -180,50 +172,46 @@ int DeletePathEntry(const std::string& path, std::string& error, IClock& clock) 
   const bool changed = !S_ISLNK(st.st_mode) && wanted != old &&
                        ::fchmodat(AT_FDCWD, path.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
   int failure = 0;
-  const int done = folder ? RemoveFolderRetry(path, clock, &failure) : DeleteRetry(path, clock, &failure);
-  if (done) return 1;
+  const bool done = folder ? RemoveFolderRetry(path, clock, &failure) : DeleteRetry(path, clock, &failure);
+  if (done) return true;
   if (changed) ::fchmodat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
   error = SystemErrorText(failure);
-  return 0;
+  return false;
 }
 
-int RenameNoReplace(const std::string& existing, const std::string& newPath) {
+bool RenameNoReplace(const std::string& existing, const std::string& newPath, int* error) {
   if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
+    return true;
   }
   const int refused = errno;
-  if (refused != EINVAL && refused != ENOSYS && refused != ENOTSUP) return refused;
+  if (refused != EINVAL && refused != ENOSYS && refused != ENOTSUP) return FailWith(error, refused);
   // The file system does not know the flag: look first, then rename.
   struct stat st{};
-  if (::lstat(newPath.c_str(), &st) == 0) return EEXIST;
-  if (errno != ENOENT) return errno;
-  return ::rename(existing.c_str(), newPath.c_str()) == 0 ? 0 : errno;
+  if (::lstat(newPath.c_str(), &st) == 0) return FailWith(error, EEXIST);
+  if (errno != ENOENT) return FailWith(error, errno);
+  return ::rename(existing.c_str(), newPath.c_str()) == 0 || FailWith(error, errno);
 }
 
-int ExchangePaths(const std::string& a, const std::string& b) {
-  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+bool ExchangePaths(const std::string& a, const std::string& b, int* error) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 || FailWith(error, errno);
 }
 
 bool ExchangeUnsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-int MoveRetry(const std::string& existing, const std::string& newPath, std::string& error,
-              IClock& clock) {
+bool MoveRetry(const std::string& existing, const std::string& newPath, std::string& error, IClock& clock) {
   error.clear();
-  const int failure = RetryFor(clock, kRetryStepMs, kRetryLimitMs,
-                               [&] { return RenameNoReplace(existing, newPath); });
-  if (failure == 0) return 1;
-  error = SystemErrorText(failure);
-  errno = failure;
-  return 0;
+  int failure = 0;
+  const bool moved = RetryFor(
+      clock, kRetryStepMs, kRetryLimitMs, [&](int& code) { return RenameNoReplace(existing, newPath, &code); },
+      &failure);
+  if (!moved) error = SystemErrorText(failure);
+  return moved;
 }
 
-int RemoveTreeSilently(const std::string& path, int* error) {
-  const int failure = RemoveEntryAt(AT_FDCWD, path.c_str(), 0, true);
-  if (failure == 0) return 1;
-  if (error) *error = failure;
-  return 0;
+bool RemoveTreeSilently(const std::string& path, int* error) {
+  return RemoveEntryAt(AT_FDCWD, path.c_str(), 0, true, error);
 }
 
 CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept {
@@ -234,7 +222,9 @@ CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept {
   return *this;
 }
 
-int CFileHandle::Write(std::string_view bytes) const { return m_fd >= 0 ? WriteFully(m_fd, bytes) : EBADF; }
+bool CFileHandle::Write(std::string_view bytes, int* error) const {
+  return m_fd >= 0 ? WriteFully(m_fd, bytes, error) : FailWith(error, EBADF);
+}
 
 int CFileHandle::Release() {
   const int fd = m_fd;
@@ -242,87 +232,90 @@ int CFileHandle::Release() {
   return fd;
 }
 
-int CFileHandle::Close() {
-  if (m_fd < 0) return 0;
+bool CFileHandle::CloseWritten(int* error) {
+  if (m_fd < 0) return true;
   const int result = ::close(m_fd);
   m_fd = -1;
   // After EINTR the descriptor is gone on Linux; only a real failure counts.
-  return result == 0 || errno == EINTR ? 0 : errno;
+  return result == 0 || errno == EINTR || FailWith(error, errno);
 }
 
 namespace {
 
 // Opened non-blocking only so that a FIFO cannot hang the open.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-constexpr int kNoFolder = -1;  // the folder that should hold the path is not there
 
 // Opens path (mode: the bits a created file gets), tried again every 200 ms until more
-// than timeoutMs have passed; 0 with fd set, kNoFolder, or the errno. The folder is
-// looked at only when an open fails: a missing folder ends the tries at once.
-int OpenTried(const std::string& path, int flags, mode_t mode, uint32_t timeoutMs, IClock& clock, int& fd) {
+// than timeoutMs have passed; fd set when opened. The folder is looked at only when an
+// open fails: a missing folder ends the tries at once.
+EOpenResult OpenTried(const std::string& path, int flags, mode_t mode, uint32_t timeoutMs, IClock& clock, int& fd,
+                      int* failure) {
   bool looked = false;
   bool noFolder = false;
-  const int error = RetryFor(clock, kOpenStepMs, timeoutMs, [&] {
-    fd = ::open(path.c_str(), flags, mode);
-    if (fd >= 0) return 0;
-    const int failure = errno;
-    if (!looked) {
-      looked = true;
-      noFolder = !ParentIsFolder(path);
-    }
-    return noFolder ? ENOENT : failure;
-  });
-  return noFolder ? kNoFolder : error;
+  int error = 0;
+  const bool opened = RetryFor(
+      clock, kOpenStepMs, timeoutMs,
+      [&](int& code) {
+        fd = ::open(path.c_str(), flags, mode);
+        if (fd >= 0) return true;
+        code = errno;
+        if (!looked) {
+          looked = true;
+          noFolder = !ParentIsFolder(path);
+        }
+        if (noFolder) code = ENOENT;
+        return false;
+      },
+      &error);
+  if (opened) return EOpenResult::kOpened;
+  if (noFolder) return EOpenResult::kNoFolder;
+  if (error == ENOENT) return EOpenResult::kNoFile;
+  FailWith(failure, error);
+  return EOpenResult::kFailed;
 }
 
 }  // namespace
 
-int OpenRetryWithFlags(CFileHandle& file, const std::string& path, int flags, mode_t mode, uint32_t timeoutMs,
-                       IClock& clock) {
+EOpenResult OpenRetryWithFlags(CFileHandle& file, const std::string& path, int flags, mode_t mode,
+                               uint32_t timeoutMs, IClock& clock, int* failure) {
   file.Close();
   int fd = -1;
-  const int error = OpenTried(path, kOpenFlags | flags, mode, timeoutMs, clock, fd);
-  if (error != 0) return error;
+  const EOpenResult result = OpenTried(path, kOpenFlags | flags, mode, timeoutMs, clock, fd, failure);
+  if (result != EOpenResult::kOpened) return result;
   // Reads and writes block: the non-blocking flag goes once the open is done.
   ::fcntl(fd, F_SETFL, flags & O_APPEND);
   file = CFileHandle(fd);
-  return 0;
+  return EOpenResult::kOpened;
 }
 
-int OpenForReading(CFileHandle& file, const std::string& path, uint32_t timeoutMs, IClock& clock,
-                   int* failure, struct stat& st) {
-  int code = OpenRetryWithFlags(file, path, O_RDONLY, 0, timeoutMs, clock);
-  if (code == kNoFolder) return -1;
-  if (code == ENOENT) return -2;
-  if (code == 0 && ::fstat(file.Fd(), &st) != 0) code = errno;
-  if (code != 0) {
+EOpenResult OpenForReading(CFileHandle& file, const std::string& path, uint32_t timeoutMs, IClock& clock,
+                           int* failure, struct stat& st) {
+  const EOpenResult result = OpenRetryWithFlags(file, path, O_RDONLY, 0, timeoutMs, clock, failure);
+  if (result != EOpenResult::kOpened) return result;
+  if (::fstat(file.Fd(), &st) != 0) {
+    FailWith(failure, errno);
     file.Close();
-    if (failure) *failure = code;
-    return -3;
+    return EOpenResult::kFailed;
   }
   // A folder opens for reading as well, but it is no file to read.
   if (S_ISDIR(st.st_mode)) {
     file.Close();
-    return -2;
+    return EOpenResult::kNoFile;
   }
-  return 0;
+  return EOpenResult::kOpened;
 }
 
-int OpenRetry(CFileHandle& file, const std::string& path, EOpenMode mode, uint32_t timeoutMs,
-              IClock& clock, int* failure) {
+EOpenResult OpenRetry(CFileHandle& file, const std::string& path, EOpenMode mode, uint32_t timeoutMs,
+                      IClock& clock, int* failure) {
   if (mode == EOpenMode::kRead) {
     struct stat st{};
     return OpenForReading(file, path, timeoutMs, clock, failure, st);
   }
   const bool append = mode == EOpenMode::kAppend;
   const int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
-  const int error = OpenRetryWithFlags(file, path, flags, 0666, timeoutMs, clock);
-  if (error == kNoFolder || error == ENOENT) return -1;
-  if (error != 0) {
-    if (failure) *failure = error;
-    return -3;
-  }
-  return 0;
+  const EOpenResult result = OpenRetryWithFlags(file, path, flags, 0666, timeoutMs, clock, failure);
+  // A file that is created cannot be missing: its folder is (or went meanwhile).
+  return result == EOpenResult::kNoFile ? EOpenResult::kNoFolder : result;
 }
 
 bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std::string& result) {
@@ -331,7 +324,7 @@ bool UniqueNumberedPath(const std::string& folder, std::string_view pattern, std
     std::string name(pattern);
     if (mark != std::string_view::npos) name.replace(mark, 2, std::to_string(n));
     result = JoinPath(folder, name);
-    if (PathKind(result) == 0) return true;
+    if (PathKind(result) == EPathKind::kNothing) return true;
     if (mark == std::string_view::npos) break;
   }
   return false;
@@ -363,9 +356,9 @@ timespec TimespecToSet(uint64_t fileTime) {
   return timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
 }
 
-bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime) {
+bool SetEntryTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime, int* error) {
   const timespec times[2] = {TimespecToSet(accessTime), TimespecToSet(writeTime)};
-  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 || FailWith(error, errno);
 }
 
 bool ResolvedPath(const std::string& path, std::string& resolved) {
@@ -375,15 +368,15 @@ bool ResolvedPath(const std::string& path, std::string& resolved) {
   return true;
 }
 
-int IsFolderEmpty(const std::string& folder, IClock& clock, bool followLink,
-                  const std::function<bool(const CDirEntry&)>& ignored) {
+bool IsFolderEmpty(const std::string& folder, IClock& clock, bool followLink,
+                   const std::function<bool(const CDirEntry&)>& ignored) {
   CDirReader reader;
-  if (!reader.Open(folder, clock, kListTotalMs, kListStepMs, nullptr, followLink)) return 1;
+  if (!reader.Open(folder, clock, kListTotalMs, kListStepMs, nullptr, followLink)) return true;
   CDirEntry entry;
   while (reader.Next(entry)) {
-    if (!ignored || !ignored(entry)) return 0;
+    if (!ignored || !ignored(entry)) return false;
   }
-  return 1;
+  return true;
 }
 
 bool IsRefusal(int error) {
@@ -417,43 +410,38 @@ bool IdentityOfFile(const CFileHandle& file, CFileIdentity& identity) {
 
 bool ExamineEntry(const std::string& path, EEntryKind& kind, CFileIdentity& identity, int* error) {
   struct stat st{};
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-    if (error) *error = path.empty() ? ENOENT : errno;
-    return false;
-  }
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return FailWith(error, path.empty() ? ENOENT : errno);
   kind = KindOf(st.st_mode);
   identity = CFileIdentity{st.st_dev, st.st_ino};
   return true;
 }
-int SetPermissionBits(const std::string& path, uint32_t mode) {
+
+bool SetPermissionBits(const std::string& path, uint32_t mode, int* error) {
   int failure = ::fchmodat(AT_FDCWD, path.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   if (failure == ENOTSUP || failure == EOPNOTSUPP) {
     // A link (whose bits mean nothing), or a C library that cannot change bits without
     // following: look first, then change.
     struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return errno;
-    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (::lstat(path.c_str(), &st) != 0) return FailWith(error, errno);
+    if (S_ISLNK(st.st_mode)) return FailWith(error, ELOOP);
     failure = ::chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
   }
-  return failure == 0 || IsRefusal(failure) ? 0 : failure;
+  return IsRefusal(failure) || ResultOf(failure, error);
 }
 
-int GrantOwnerAccess(const std::string& folder) {
+bool GrantOwnerAccess(const std::string& folder, int* error) {
   struct stat st{};
-  if (::lstat(folder.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (::lstat(folder.c_str(), &st) != 0) return FailWith(error, errno);
+  if (!S_ISDIR(st.st_mode)) return FailWith(error, ENOTDIR);
   const mode_t old = st.st_mode & 07777;
   const mode_t wanted = old | S_IRWXU;
-  if (wanted == old) return 0;
-  return ::fchmodat(AT_FDCWD, folder.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (wanted == old) return true;
+  return ::fchmodat(AT_FDCWD, folder.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0 || FailWith(error, errno);
 }
 
 bool StatEntry(const std::string& path, CDirEntry& entry, int* error) {
   struct stat st{};
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-    if (error) *error = path.empty() ? ENOENT : errno;
-    return false;
-  }
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return FailWith(error, path.empty() ? ENOENT : errno);
   entry.name = LastComponent(FullPathName(path));  // "." names the current folder
   entry.kind = KindOf(st.st_mode);
   entry.size = static_cast<uint64_t>(st.st_size);

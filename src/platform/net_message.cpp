@@ -43,16 +43,16 @@ bool SendNetMessage(const std::string& recipient, const std::string& text, ICloc
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return false;
   pid_t pid = 0;
-  const int started = SpawnProgram(kSmbClient, {"-M", recipient, "-N"}, sockets[1], EChildOutput::kDiscard, pid);
+  const bool started = SpawnProgram(kSmbClient, {"-M", recipient, "-N"}, sockets[1], EChildOutput::kDiscard, pid);
   ::close(sockets[1]);
   int fd = sockets[0];
-  if (started == 0) {
+  if (started) {
     // The text goes in as the child takes it; past the limit its whole session goes.
     std::string_view pending = text;
     WaitWithLimit(pid, clock, kNetMessageLimitMs, kNetMessagePollMs, [&] { Feed(fd, pending); });
   }
   if (fd >= 0) ::close(fd);
-  return started == 0;
+  return started;
 }
 
 }  // namespace ostrivane

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/lexical_path.h"
+#include "platform/system_error.h"
 
 extern char** environ;
 
@@ -83,10 +84,10 @@ std::string FindProgramOnPath(const std::string& name) {
   return std::string();
 }
 
-int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
-                 EChildOutput output, pid_t& pid) {
+bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
+                  EChildOutput output, pid_t& pid, int* error) {
   const std::string path = program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
-  if (path.empty()) return ENOENT;
+  if (path.empty()) return FailWith(error, ENOENT);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -101,7 +102,7 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   const int result = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  return result;
+  return ResultOf(result, error);
 }
 
 EWaitEnd WaitWithLimit(pid_t pid, IClock& clock, uint64_t limitMs, uint32_t pollMs,
@@ -126,17 +127,13 @@ EWaitEnd WaitWithLimit(pid_t pid, IClock& clock, uint64_t limitMs, uint32_t poll
   }
 }
 
-int RunCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+bool RunCommandLine(const std::string& program, const std::vector<std::string>& arguments, int* error) {
   pid_t pid = 0;
-  const int result = SpawnProgram(program, arguments, -1, EChildOutput::kInherit, pid);
-  if (result != 0) {
-    errno = result;
-    return 0;
-  }
+  if (!SpawnProgram(program, arguments, -1, EChildOutput::kInherit, pid, error)) return false;
   ReapInBackground(pid);
-  return 1;
+  return true;
 }
 
-int ShellOpen(const std::string& path) { return RunCommandLine("xdg-open", {path}); }
+bool ShellOpen(const std::string& path, int* error) { return RunCommandLine("xdg-open", {path}, error); }
 
 }  // namespace ostrivane

@@ -28,10 +28,10 @@ enum class EChildOutput {
 
 // Starts program, a path when it holds a "/", else a name looked up with
 // FindProgramOnPath, with program itself as its first argument and arguments after it.
-// Its standard input is input (-1: /dev/null). 0 with pid set; ENOENT when the program
-// is not found; else the errno of the failed start.
-int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
-                 EChildOutput output, pid_t& pid);
+// Its standard input is input (-1: /dev/null). True with pid set; false with error
+// ENOENT when the program is not found, else the errno of the failed start.
+[[nodiscard]] bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
+                                EChildOutput output, pid_t& pid, int* error = nullptr);
 
 // How a wait for a started program ended.
 enum class EWaitEnd {
@@ -49,10 +49,12 @@ EWaitEnd WaitWithLimit(pid_t pid, IClock& clock, uint64_t limitMs, uint32_t poll
 
 // Starts program with the arguments as they are, detached: standard input from
 // /dev/null, our standard output and error, not waited for, and reaped in the background
-// when it ends so no zombie stays. 1 when the process was started; 0 with errno set.
-int RunCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+// when it ends so no zombie stays. True when the process was started; else false with
+// the errno in error.
+[[nodiscard]] bool RunCommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                                  int* error = nullptr);
 
-// Opens path with the desktop's default application (xdg-open); 1 when started.
-int ShellOpen(const std::string& path);
+// Opens path with the desktop's default application (xdg-open); true when started.
+[[nodiscard]] bool ShellOpen(const std::string& path, int* error = nullptr);
 
 }  // namespace ostrivane

@@ -12,9 +12,9 @@ namespace ostrivane {
 // Moves existing (a file, a link or, within one file system, a folder) to newPath or
 // the first free numbered name beside it. The folders leading to newPath are taken as
 // the system resolves them; the missing ones are created. Nothing is ever replaced.
-// 1 done, with the path the entry now has in movedTo when given; 0 with the errno in
-// error (also left in errno). A folder cannot move to another file system (EXDEV).
-int ShellMove(const std::string& existing, const std::string& newPath, IClock& clock,
-              int* error = nullptr, std::string* movedTo = nullptr);
+// True done, with the path the entry now has in movedTo when given; false with the
+// errno in error. A folder cannot move to another file system (EXDEV).
+[[nodiscard]] bool ShellMove(const std::string& existing, const std::string& newPath, IClock& clock,
+                             int* error = nullptr, std::string* movedTo = nullptr);
 
 }  // namespace ostrivane

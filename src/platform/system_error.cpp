@@ -1,6 +1,5 @@
 #include "platform/system_error.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "core/str_format.h"
@@ -15,7 +14,5 @@ std::string SystemErrorText(int code) {
   return StrPrintf("%sｴﾗｰNo:hex(%X),dec(%lu)", system.c_str(), static_cast<unsigned>(code),
                    static_cast<unsigned long>(static_cast<unsigned>(code)));
 }
-
-std::string LastSystemErrorText() { return SystemErrorText(errno); }
 
 }  // namespace ostrivane

@@ -15,6 +15,7 @@
 #include "platform/local_time.h"
 #include "platform/process_paths.h"
 #include "platform/split_path.h"
+#include "platform/system_error.h"
 
 namespace ostrivane {
 namespace {
@@ -23,21 +24,15 @@ namespace {
 constexpr size_t kTrashNameBytes = 255 - 10;
 constexpr int kMaxTrashNumber = 9999;
 
-int Fail(int* error, int failure) {
-  if (error) *error = failure;
-  errno = failure;
-  return 0;
-}
-
 // A folder only we may use: made with 0700 when missing; an existing one must be a
-// folder (reached through a link only where followLink allows it). 0 or the errno.
-int EnsurePrivateFolder(const std::string& path, bool followLink) {
-  if (::mkdir(path.c_str(), 0700) == 0) return 0;
-  if (errno != EEXIST) return errno;
+// folder (reached through a link only where followLink allows it).
+bool EnsurePrivateFolder(const std::string& path, bool followLink, int* error) {
+  if (::mkdir(path.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return FailWith(error, errno);
   struct stat st{};
   const int found = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (found != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (found != 0) return FailWith(error, errno);
+  return S_ISDIR(st.st_mode) || FailWith(error, ENOTDIR);
 }
 
 // The device of path, or of its nearest existing ancestor.
@@ -73,14 +68,15 @@ std::string DeletionDate(IClock& clock) {
 }
 
 // The Path value: absolute for the home trash, else relative to the top folder as the
-// file system sees the entry (its folder with links resolved).
-bool PathValue(const std::string& full, const CTrashPlace& place, std::string& value) {
+// file system sees the entry (its folder with links resolved). False with the errno in
+// error when that folder cannot be resolved.
+bool PathValue(const std::string& full, const CTrashPlace& place, std::string& value, int* error) {
   if (place.m_strTopdir.empty()) {
     value = full;
     return true;
   }
   char resolved[PATH_MAX];
-  if (!::realpath(ParentPath(full).c_str(), resolved)) return false;
+  if (!::realpath(ParentPath(full).c_str(), resolved)) return FailWith(error, errno);
   const std::string real = JoinPath(resolved, LastComponent(full));
   const std::string& top = place.m_strTopdir;
   if (top == "/") {
@@ -98,14 +94,15 @@ std::string TrashEntryName(const std::string& name, int number) {
   return NumberedName(name, number, ".", "", kTrashNameBytes);
 }
 
-// Writes info/NAME.trashinfo exclusively: 0, EEXIST when the name is taken, or the errno.
-int WriteTrashInfo(const std::string& infoPath, const std::string& content) {
+// Writes info/NAME.trashinfo exclusively; error EEXIST when the name is taken.
+bool WriteTrashInfo(const std::string& infoPath, const std::string& content, int* error) {
   const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  int failure = WriteFully(fd, content);
-  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (fd < 0) return FailWith(error, errno);
+  int failure = 0;
+  const bool written = WriteFully(fd, content, &failure);
+  if (::close(fd) != 0 && written && errno != EINTR) failure = errno;
   if (failure != 0) ::unlink(infoPath.c_str());
-  return failure;
+  return ResultOf(failure, error);
 }
 
 }  // namespace
@@ -143,68 +140,66 @@ bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder
   // take or remove another user's folder in it.
   if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
     folder = JoinPath(shared, std::to_string(uid));
-    if (EnsurePrivateFolder(folder, false) == 0) return true;
+    if (EnsurePrivateFolder(folder, false, nullptr)) return true;
   }
   folder = JoinPath(topdir, ".Trash-" + std::to_string(uid));
-  int failure = EnsurePrivateFolder(folder, false);
-  if (failure == 0 && (::lstat(folder.c_str(), &st) != 0 || st.st_uid != uid)) failure = EACCES;
-  if (failure == 0) return true;
+  int failure = 0;
+  if (EnsurePrivateFolder(folder, false, &failure) && ::lstat(folder.c_str(), &st) == 0 && st.st_uid == uid) {
+    return true;
+  }
   folder.clear();
-  Fail(error, failure);
-  return false;
+  return FailWith(error, failure != 0 ? failure : EACCES);
 }
 
-int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error,
-                const std::string& recordedAs) {
+bool MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error,
+                 const std::string& recordedAs) {
   const std::string full = FullPathName(path);
   const std::string recorded = recordedAs.empty() ? full : FullPathName(recordedAs);
   const std::string name = LastComponent(recorded);
-  if (name.empty()) return Fail(error, EINVAL);
+  if (name.empty()) return FailWith(error, EINVAL);
   const std::string files = JoinPath(place.m_strFolder, "files");
   const std::string info = JoinPath(place.m_strFolder, "info");
-  int failure = EnsurePrivateFolder(files, false);
-  if (failure == 0) failure = EnsurePrivateFolder(info, false);
   std::string value;
-  if (failure == 0 && !PathValue(recorded, place, value)) failure = errno;
-  if (failure != 0) return Fail(error, failure);
+  if (!EnsurePrivateFolder(files, false, error) || !EnsurePrivateFolder(info, false, error) ||
+      !PathValue(recorded, place, value, error)) {
+    return false;
+  }
 
   const std::string content = "[Trash Info]\nPath=" + PercentEncodePath(value) +
                               "\nDeletionDate=" + DeletionDate(clock) + "\n";
   for (int number = 1; number <= kMaxTrashNumber; ++number) {
     const std::string entry = TrashEntryName(name, number);
     const std::string infoPath = JoinPath(info, entry + ".trashinfo");
-    failure = WriteTrashInfo(infoPath, content);
-    if (failure == EEXIST) continue;
-    if (failure != 0) return Fail(error, failure);
-    failure = RenameNoReplace(full, JoinPath(files, entry));
-    if (failure == 0) return 1;
+    int failure = 0;
+    if (!WriteTrashInfo(infoPath, content, &failure)) {
+      if (failure == EEXIST) continue;
+      return FailWith(error, failure);
+    }
+    if (RenameNoReplace(full, JoinPath(files, entry), &failure)) return true;
     ::unlink(infoPath.c_str());
     // A leftover entry without its .trashinfo holds the name: take the next one.
-    if (failure != EEXIST) return Fail(error, failure);
+    if (failure != EEXIST) return FailWith(error, failure);
   }
-  return Fail(error, EEXIST);
+  return FailWith(error, EEXIST);
 }
 
-int SendToRecycleBin(const std::string& path, IClock& clock, int* error, const std::string& recordedAs) {
+bool SendToRecycleBin(const std::string& path, IClock& clock, int* error, const std::string& recordedAs) {
   const std::string full = FullPathName(path);
   struct stat st{};
-  if (full.empty() || ::lstat(full.c_str(), &st) != 0) return Fail(error, full.empty() ? ENOENT : errno);
+  if (full.empty() || ::lstat(full.c_str(), &st) != 0) return FailWith(error, full.empty() ? ENOENT : errno);
   CTrashPlace place;
   const std::string home = HomeTrashFolder();
   dev_t homeDevice = 0;
   if (!home.empty() && DeviceOfNearest(home, homeDevice) && homeDevice == st.st_dev) {
-    int failure = 0;
     const std::string dataHome = ParentPath(home);
-    if (!CreateFolderPath(dataHome, dataHome, &failure)) return Fail(error, failure);
-    failure = EnsurePrivateFolder(home, true);
-    if (failure != 0) return Fail(error, failure);
+    if (!CreateFolderPath(dataHome, dataHome, error) || !EnsurePrivateFolder(home, true, error)) return false;
     place.m_strFolder = home;
     return MoveToTrash(full, place, clock, error, recordedAs);
   }
   char resolved[PATH_MAX];
-  if (!::realpath(ParentPath(full).c_str(), resolved)) return Fail(error, errno);
+  if (!::realpath(ParentPath(full).c_str(), resolved)) return FailWith(error, errno);
   place.m_strTopdir = TopdirOf(resolved, st.st_dev);
-  if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return 0;
+  if (!TopdirTrashFolder(place.m_strTopdir, ::getuid(), place.m_strFolder, error)) return false;
   return MoveToTrash(full, place, clock, error, recordedAs);
 }
 

@@ -25,12 +25,12 @@
 namespace ostrivane {
 
 // Moves path (a file, a link or a whole folder) to the trash; the deletion date is the
-// clock's local time. 1 done; 0 with the errno in error (also left in errno).
+// clock's local time. False when not moved, with the errno in error.
 // recordedAs, when given, is the path the entry is to be remembered by (its name in
 // files/ and its Path line): for a file that was renamed aside just before, in the same
 // folder, so that restoring it from the trash puts it back under its own name.
-int SendToRecycleBin(const std::string& path, IClock& clock, int* error = nullptr,
-                     const std::string& recordedAs = std::string());
+[[nodiscard]] bool SendToRecycleBin(const std::string& path, IClock& clock, int* error = nullptr,
+                                    const std::string& recordedAs = std::string());
 
 // One trash folder. m_strTopdir is empty for the home trash (its Path lines are
 // absolute); else the top folder that relative Path lines start from.
@@ -46,7 +46,7 @@ std::string HomeTrashFolder();
 // (0700): $topdir/.Trash/$uid when $topdir/.Trash is a folder with the sticky bit and
 // not a link, else $topdir/.Trash-$uid, which must then be a folder of ours (not a
 // link). False with the errno in error when neither can be used.
-bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder, int* error = nullptr);
+[[nodiscard]] bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder, int* error = nullptr);
 
 // The trash folders that deleting to the trash could use for entries below folder when
 // its file system is not the home one: $topdir/.Trash and $topdir/.Trash-$uid, whether
@@ -54,10 +54,10 @@ bool TopdirTrashFolder(const std::string& topdir, uid_t uid, std::string& folder
 std::vector<std::string> TopdirTrashFoldersOf(const std::string& folder);
 
 // Moves path into the given trash folder (creating its files/ and info/ folders),
-// recorded as recordedAs when given (see SendToRecycleBin); 1 done, 0 with the errno in
-// error.
-int MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock, int* error = nullptr,
-                const std::string& recordedAs = std::string());
+// recorded as recordedAs when given (see SendToRecycleBin); false when not moved, with
+// the errno in error.
+[[nodiscard]] bool MoveToTrash(const std::string& path, const CTrashPlace& place, IClock& clock,
+                               int* error = nullptr, const std::string& recordedAs = std::string());
 
 // A path as a Path value: every byte but A-Z a-z 0-9 - _ . ~ and "/" as %XX.
 std::string PercentEncodePath(std::string_view path);

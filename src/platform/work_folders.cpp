@@ -10,32 +10,28 @@
 
 namespace ostrivane {
 
-int CWorkFolders::CreateAndRemember(const std::string& path, int* error) {
+bool CWorkFolders::CreateAndRemember(const std::string& path, int* error) {
   CSplitPath split;
-  int failure = split.Split(path).empty() ? ENOENT : 0;
+  if (split.Split(path).empty()) return FailWith(error, ENOENT);
   // The folder that holds work folders is one the program or the user chose.
-  if (failure == 0) CreateFolderPath(split.m_strParent, split.m_strParent, &failure);
-  if (failure == 0 && ::mkdir(split.m_strFull.c_str(), 0700) != 0) failure = errno;
-  if (failure != 0) {
-    if (error) *error = failure;
-    return 0;
-  }
+  if (!CreateFolderPath(split.m_strParent, split.m_strParent, error)) return false;
+  if (::mkdir(split.m_strFull.c_str(), 0700) != 0) return FailWith(error, errno);
   m_arrFolders.Add(split.m_strFull);
-  return 1;
+  return true;
 }
 
-int CWorkFolders::CleanUp(IMessageHost& host) {
+bool CWorkFolders::CleanUp(IMessageHost& host) {
   for (const std::string& folder : m_arrFolders) {
     int failure = 0;
     if (!RemoveTreeSilently(folder, &failure)) {
       host.ShowMessage(StrPrintf("削除に失敗\n(%s)\n%s", SystemErrorText(failure).c_str(), folder.c_str()),
                        EMsgIcon::kInformation, EMsgButtons::kOk);
-      return 0;
+      return false;
     }
   }
   m_arrFolders.RemoveAll();
   m_buffers.Release();
-  return 1;
+  return true;
 }
 
 }  // namespace ostrivane

@@ -14,16 +14,17 @@ class CWorkFolders {
   // Creates path with mode 0700 (its parent folders when they are missing) and
   // remembers it. A path that already exists is never taken over, so a work folder is
   // always one this run made: the caller picks the next free name
-  // (UniqueNumberedPath) and tries again. 1 created; 0 with the errno in error.
-  int CreateAndRemember(const std::string& path, int* error = nullptr);
+  // (UniqueNumberedPath) and tries again. False when not created, with the errno in
+  // error.
+  [[nodiscard]] bool CreateAndRemember(const std::string& path, int* error = nullptr);
 
   // Deletes every remembered folder with everything in it, in the order they were
   // made, never following a link. When one cannot be deleted, shows
   // "削除に失敗\n(%s)\n%s" (the system's error text, the folder) with the information
-  // icon and stops, keeping the list and the buffers for the next clean-up; returns 0.
-  // When all are gone (a folder already gone counts), empties the list, releases the
-  // buffers and returns 1.
-  int CleanUp(IMessageHost& host);
+  // icon and stops, keeping the list and the buffers for the next clean-up; returns
+  // false. When all are gone (a folder already gone counts), empties the list, releases
+  // the buffers and returns true.
+  bool CleanUp(IMessageHost& host);
 
   const TTArray<std::string>& Folders() const { return m_arrFolders; }
   CCopyBuffers& Buffers() { return m_buffers; }

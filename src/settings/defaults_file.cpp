@@ -89,7 +89,7 @@ bool CDefaultsFile::Read() {
     Load(bytes);
   });
   // A file that cannot be read would fail again at every start: it goes.
-  if (!ok && present) RemoveFile(m_strPath);
+  if (!ok && present) static_cast<void>(RemoveFile(m_strPath));  // a file that stays fails as before
   return ok;
 }
 

@@ -180,7 +180,7 @@ TEST_F(TraceLogTest, FormattedTextIsCutAt4999BytesOnACharacterBoundary) {
       {std::string(4996, 'a') + "あ", std::string(4996, 'a') + "あ"},
   };
   for (const CCase& c : cases) {
-    RemoveFile(PeriodFile());
+    static_cast<void>(RemoveFile(PeriodFile()));  // none before the first case
     ASSERT_TRUE(m_log.WriteLineF("%s", c.text.c_str()));
     EXPECT_EQ(ReadFileBytes(PeriodFile()), c.written + "\r\n");
   }

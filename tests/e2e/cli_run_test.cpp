@@ -33,7 +33,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 // Empties folder (made anew).
 void ResetFolder(const std::string& folder) {
-  RemoveTreeSilently(folder);
+  ASSERT_TRUE(RemoveTreeSilently(folder)) << folder;
   ::mkdir(folder.c_str(), 0755);
 }
 

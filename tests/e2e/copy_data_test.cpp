@@ -121,7 +121,7 @@ TEST_F(CopyDataTest, AnOverwriteInPlaceKilledHalfWayIsRepairedByTheNextRun) {
   ASSERT_TRUE(caught) << "the copy ended before it could be caught";
   // The run holds its document's lock while it copies.
   CDocumentLock probe;
-  EXPECT_EQ(probe.Take(m_doc), EWOULDBLOCK);
+  EXPECT_EQ(probe.Take(m_doc), ELockResult::kHeldElsewhere);
   ASSERT_EQ(::kill(pid, SIGKILL), 0);
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status));
@@ -131,7 +131,7 @@ TEST_F(CopyDataTest, AnOverwriteInPlaceKilledHalfWayIsRepairedByTheNextRun) {
     EXPECT_LT(left.st_mtim.tv_sec, kT) << "an incomplete copy looks as new as its source";
   }
   // A killed run leaves no lock behind.
-  EXPECT_EQ(probe.Take(m_doc), 0);
+  EXPECT_EQ(probe.Take(m_doc), ELockResult::kTaken);
   probe.Release();
 
   const CProgramResult again = Run();
@@ -147,7 +147,7 @@ TEST_F(CopyDataTest, ADocumentThatIsRunningIsRefusedASecondRun) {
   const std::vector<CTreeRow> before = ReadTree(m_dst);
 
   CDocumentLock running;  // as a run in another process holds it
-  ASSERT_EQ(running.Take(m_doc), 0);
+  ASSERT_EQ(running.Take(m_doc), ELockResult::kTaken);
   for (const char* form : {"--test", "--single-pass"}) {
     SCOPED_TRACE(form);
     const CProgramResult refused = Run({form});
@@ -211,7 +211,7 @@ TEST_F(CopyDataTest, FifosSocketsAndDevicesAreNamedInTheLogAndLeftAlone) {
                                              {"sub/", "", 0, S_IFDIR | 0755},
                                              {"sub/b.txt", "bravo", kT, S_IFREG | 0644}}),
             "");
-  EXPECT_EQ(PathKind(m_src + "/pipe"), 1);
+  EXPECT_EQ(PathKind(m_src + "/pipe"), EPathKind::kNotFolder);
 }
 
 // The same through the job runner in this process, where the run's totals can be read:

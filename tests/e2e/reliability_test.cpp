@@ -88,7 +88,7 @@ TEST_F(ReliabilityTest, ATestRunOfEveryKindOfChangeLeavesBothSidesAsTheyWere) {
     EXPECT_EQ(run.out.find("コピーしたファイル数：0\n"), std::string::npos) << run.out;
     int i = 0;
     for (const char* side : {"a", "b", "e"}) EXPECT_EQ(DiffRows(ReadTree(m_dir / side, true), before[i++]), "") << side;
-    EXPECT_EQ(PathKind(m_dir / "c"), 0);
+    EXPECT_EQ(PathKind(m_dir / "c"), EPathKind::kNothing);
   }
   const auto run = test::RunCliProgram({"run", doc, "--test", "--yes"}, env);
   EXPECT_EQ(run.status, 0) << run.err;
@@ -100,7 +100,7 @@ TEST_F(ReliabilityTest, ATestRunOfEveryKindOfChangeLeavesBothSidesAsTheyWere) {
   }
   int i = 0;
   for (const char* side : {"a", "b", "e"}) EXPECT_EQ(DiffRows(ReadTree(m_dir / side, true), before[i++]), "") << side;
-  EXPECT_EQ(PathKind(m_dir / "c"), 0);
+  EXPECT_EQ(PathKind(m_dir / "c"), EPathKind::kNothing);
 }
 
 // Between the reading pass and the copying pass something happens to b.txt.
@@ -123,8 +123,8 @@ TEST_F(ReliabilityTest, AFileThatChangesBetweenTheReadingAndTheCopyingIsReported
   for (const CChange& change : kChanges) {
     for (int32_t policy : {2, 3}) {
       SCOPED_TRACE(std::string(change.name) + (policy == 2 ? ", skip" : ", stop"));
-      RemoveTreeSilently(m_dir / "src");
-      RemoveTreeSilently(m_dir / "dst");
+      ASSERT_TRUE(RemoveTreeSilently(m_dir / "src"));
+      ASSERT_TRUE(RemoveTreeSilently(m_dir / "dst"));
       Tree("src", m_tree);
       m_list.m_items.RemoveAll();
       Item(policy);

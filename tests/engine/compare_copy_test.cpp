@@ -199,7 +199,7 @@ TEST_P(CompareCopyTest, WorkFoldersInTheHeaderAndTheToPathCreated) {
       "--(2/3)------------------------------------------- 2004/05/06 09:05:07",
       "/media/source (作業ﾌｫﾙﾀﾞ：" + m_src + ")", "  → " + shown + " (作業ﾌｫﾙﾀﾞ：" + m_dst + ")"};
   EXPECT_EQ(LogLines(), log);
-  EXPECT_EQ(PathKind(shown), 2);
+  EXPECT_EQ(PathKind(shown), EPathKind::kFolder);
 }
 
 TEST_P(CompareCopyTest, OverwriteAskedAndAnsweredNoIsSkippedAndCountedNowhere) {
@@ -439,7 +439,7 @@ TEST_P(CompareCopyTest, TestRunIntoAMissingDestinationCreatesNothing) {
   ::rmdir(m_dst.c_str());
   m_ctx.m_bTest = true;
   ASSERT_EQ(RunPass(), 1);
-  EXPECT_EQ(PathKind(m_dst), 0);
+  EXPECT_EQ(PathKind(m_dst), EPathKind::kNothing);
   EXPECT_EQ(m_run.m_count, Count(1, 2, 0));
   std::vector<std::string> log = Header();
   Append(log, Copied(m_dst, {"a.txt"}));
@@ -468,7 +468,7 @@ TEST_P(CompareCopyTest, PlugInRefusingEndsTheItem) {
   Build(m_src, {{"a.txt", "a", kNew}, {"b.txt", "b", kNew}});
   EXPECT_EQ(RunPass(), 0);
   EXPECT_EQ(listener.m_calls.size(), 1u);
-  EXPECT_EQ(PathKind(m_dst + "/b.txt"), 0);
+  EXPECT_EQ(PathKind(m_dst + "/b.txt"), EPathKind::kNothing);
 }
 
 // b.txt cannot be copied (a folder holds its name). Answered retry, then continue:
@@ -511,7 +511,7 @@ TEST_P(CompareCopyTest, CopyFailureAnsweredStopEndsTheItem) {
   Build(m_dst, {{"a.txt/", ""}});
   m_host.m_errorAnswers = {kAnswerStop};
   EXPECT_EQ(RunPass(), 0);
-  EXPECT_EQ(PathKind(m_dst + "/b.txt"), 0);
+  EXPECT_EQ(PathKind(m_dst + "/b.txt"), EPathKind::kNothing);
   EXPECT_EQ(m_run.m_count, Count(0, 0, 0));
 }
 
@@ -519,7 +519,7 @@ TEST_P(CompareCopyTest, FolderThatCannotBeCreated) {
   Build(m_src, {{"sub/a.txt", "a", kNew}});
   Build(m_dst, {{"sub", "a file in the folder's place"}});
   int code = 0;
-  ASSERT_EQ(CreateFolderPath(m_dst + "/sub", m_dst, &code), 0);
+  ASSERT_FALSE(CreateFolderPath(m_dst + "/sub", m_dst, &code));
   m_host.m_errorAnswers = {kAnswerStop};
 
   EXPECT_EQ(RunPass(), 0);

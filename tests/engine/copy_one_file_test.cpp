@@ -423,16 +423,16 @@ TEST_F(CopyOneFileTest, OverwritingAReadOnlyFileInPlaceFailsAndSafeOverwriteSucc
 struct CFailingRenames {
   CRenameOps Ops() {
     CRenameOps ops;
-    ops.m_fnRename = [this](const std::string& from, const std::string& to) {
+    ops.m_fnRename = [this](const std::string& from, const std::string& to, int* error) {
       ++renames;
-      if (failRename && failRename(from, to)) return EIO;
-      return RenameNoReplace(from, to);
+      if (failRename && failRename(from, to)) return FailWith(error, EIO);
+      return RenameNoReplace(from, to, error);
     };
-    ops.m_fnExchange = [this](const std::string& a, const std::string& b) {
+    ops.m_fnExchange = [this](const std::string& a, const std::string& b, int* error) {
       ++exchanges;
-      if (!canExchange) return EINVAL;
-      if (failExchange && failExchange(exchanges)) return EIO;
-      return ExchangePaths(a, b);
+      if (!canExchange) return FailWith(error, EINVAL);
+      if (failExchange && failExchange(exchanges)) return FailWith(error, EIO);
+      return ExchangePaths(a, b, error);
     };
     return ops;
   }
@@ -538,7 +538,7 @@ TEST_F(CopyOneFileTest, AnInPlaceOverwriteTakesTheNameBackOnlyWhenCompleteWithTh
   const ino_t inode = LStat(Dst("a.txt")).st_ino;
   bool checked = false;
   CRenameOps ops;
-  ops.m_fnRename = [&](const std::string& from, const std::string& to) {
+  ops.m_fnRename = [&](const std::string& from, const std::string& to, int* error) {
     if (to == Dst("a.txt")) {
       // The moment the file takes its name back: until then the name holds nothing.
       checked = true;
@@ -547,7 +547,7 @@ TEST_F(CopyOneFileTest, AnInPlaceOverwriteTakesTheNameBackOnlyWhenCompleteWithTh
       EXPECT_EQ(LStat(from).st_mtim.tv_sec, kSourceTime.tv_sec);
       EXPECT_EQ(LStat(from).st_mtim.tv_nsec, kSourceTime.tv_nsec);
     }
-    return RenameNoReplace(from, to);
+    return RenameNoReplace(from, to, error);
   };
   ASSERT_EQ(Copy(MakeRequest(Src("a.txt"), Dst("a.txt"), true, kOverwriteInPlace, false), ops), 1) << m_error;
   EXPECT_TRUE(checked);

@@ -149,13 +149,13 @@ TEST_F(ValidateTest, AMissingSourceIsCreatedOnYesAndRefusedOnNo) {
   EXPECT_EQ(m_host.Shown()[0].buttons, EMsgButtons::kYesNo);
   EXPECT_EQ(m_host.Shown()[1].text, "指定のコピー元フォルダにはアクセスできません\n" + missing);
   EXPECT_EQ(m_host.Shown()[1].icon, EMsgIcon::kInformation);
-  EXPECT_EQ(PathKind(missing), 0);
+  EXPECT_EQ(PathKind(missing), EPathKind::kNothing);
 
   CCopyDirInfo created = Item(missing, m_dir / "out");
   m_host.QueueAnswer(EMsgAnswer::kYes);
   EXPECT_EQ(Validate(created), 1);
   EXPECT_EQ(m_host.Shown().size(), 3u);
-  EXPECT_EQ(PathKind(missing), 2);
+  EXPECT_EQ(PathKind(missing), EPathKind::kFolder);
 }
 
 TEST_F(ValidateTest, ASourceThatIsALinkToAFolderIsTakenAsItIs) {
@@ -271,7 +271,7 @@ TEST_F(ValidateTest, WorkFoldersArePrivateAndMadeInTheChosenBase) {
     EXPECT_EQ(item.m_strDst, m_dir / "out");
     EXPECT_EQ(std::vector<std::string>(m_work.Folders().begin(), m_work.Folders().end()), expected);
     EXPECT_TRUE(m_env.packAllFolder.empty());
-    ASSERT_EQ(m_work.CleanUp(m_host), 1);
+    ASSERT_TRUE(m_work.CleanUp(m_host));
   }
   EXPECT_TRUE(m_host.Shown().empty());
 }
@@ -329,7 +329,7 @@ TEST_F(ValidateTest, OptionFoldersInUseMustNotBeRelative) {
       if (c.work) {
         EXPECT_EQ(item.*c.work, base + c.workName);
       }
-      ASSERT_EQ(m_work.CleanUp(m_host), 1);
+      ASSERT_TRUE(m_work.CleanUp(m_host));
     }
     CCopyDirInfo unused = Item(m_src, m_dir / "out");
     unused.m_prm.*c.text = "backup";
@@ -423,7 +423,7 @@ TEST_F(ValidateTest, ArchiveNamesMustNotMeetInOnePlace) {
     } else {
       EXPECT_TRUE(host.Shown().empty()) << c.what;
     }
-    ASSERT_EQ(m_work.CleanUp(m_host), 1);
+    ASSERT_TRUE(m_work.CleanUp(m_host));
   }
 }
 
@@ -488,7 +488,7 @@ TEST_F(ValidateTest, DatedNamesWithDeletionOfSourceOnlyFilesAreRefused) {
   EXPECT_EQ(Validate(missing), 0);
   ASSERT_EQ(m_host.Shown().size(), 1u);
   EXPECT_EQ(m_host.Shown()[0].text, message + m_dir / "missing");
-  EXPECT_EQ(PathKind(m_dir / "missing"), 0);
+  EXPECT_EQ(PathKind(m_dir / "missing"), EPathKind::kNothing);
 }
 
 }  // namespace

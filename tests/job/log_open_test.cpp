@@ -84,7 +84,7 @@ TEST_F(LogOpenTest, AMissingFolderIsMadeOnYesAndEndsTheJobOnNo) {
   EXPECT_EQ(m_host.m_messages[0].buttons, EMsgButtons::kYesNo);
   EXPECT_EQ(m_host.m_messages[1].text, "作業を中止します");
   EXPECT_EQ(m_host.m_messages[1].buttons, EMsgButtons::kOk);
-  EXPECT_EQ(PathKind(m_dir / "new"), 0);
+  EXPECT_EQ(PathKind(m_dir / "new"), EPathKind::kNothing);
 
   m_host.m_messages.clear();
   OpenAndWrite(0, false, "line");  // answered yes
@@ -97,7 +97,7 @@ TEST_F(LogOpenTest, LoggingOffTouchesNothingAndAsksNothing) {
   m_item.m_prm.m_strLogDir = m_dir / "none";
   OpenAndWrite(0, false, "line");
   EXPECT_TRUE(m_host.m_messages.empty());
-  EXPECT_EQ(PathKind(m_dir / "none"), 0);
+  EXPECT_EQ(PathKind(m_dir / "none"), EPathKind::kNothing);
   EXPECT_EQ(m_ctx.m_strLastLogPath, LogFile());  // still the most recent path
 }
 
@@ -108,7 +108,7 @@ TEST_F(LogOpenTest, AnOpenThatFailsGoesThroughTheErrorPolicy) {
   m_host.m_errorAnswers = {kAnswerRetry, kAnswerContinue};
   OpenAndWrite(0, false, "line");
   EXPECT_EQ(m_host.m_errors, (std::vector<std::string>{prompt, prompt}));
-  EXPECT_EQ(PathKind(LogFile()), 2);
+  EXPECT_EQ(PathKind(LogFile()), EPathKind::kFolder);
   // Skip: on without a log, nobody asked; stop: the job ends.
   m_host.m_errors.clear();
   m_item.m_prm.m_nErrorMode = 2;

@@ -112,7 +112,7 @@ TEST_F(StartRunTest, RefusalsBeforeAnythingRuns) {
     EXPECT_EQ(Texts(), std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(m_host.m_messages[0].icon, EMsgIcon::kInformation) << c.name;
     EXPECT_EQ(m_doc.Serialize(), changed) << c.name;
-    EXPECT_EQ(PathKind(m_dir / "dst"), 0) << c.name;
+    EXPECT_EQ(PathKind(m_dir / "dst"), EPathKind::kNothing) << c.name;
     EXPECT_TRUE(m_work.Folders().IsEmpty()) << c.name;  // the validation's work folders went too
     m_doc.m_list = saved.m_list;
     m_doc.m_bModified = false;
@@ -160,7 +160,7 @@ TEST_F(StartRunTest, TheOpenDocumentIsNeverOverwrittenOrDeleted) {
   test::BuildTree(m_dir / "src", {{"list.qvn", "a newer file of the same name", 1500000000}});
   EXPECT_EQ(Start(), EStartOutcome::kCompleted);
   EXPECT_EQ(ReadFileBytes(m_docPath), document);
-  EXPECT_EQ(PathKind(m_dir / "dst/keep.txt"), 0);  // mirrored away, unlike the document
+  EXPECT_EQ(PathKind(m_dir / "dst/keep.txt"), EPathKind::kNothing);  // mirrored away, unlike the document
 
   ::unlink((m_dir / "src/list.qvn").c_str());
   EXPECT_EQ(Start(), EStartOutcome::kCompleted);

@@ -21,21 +21,23 @@ TEST(DocumentLock, OneHolderAtATimeUntilItLetsGo) {
   WriteFileBytes(doc, "document");
   CDocumentLock first;
   CDocumentLock second;
-  ASSERT_EQ(first.Take(doc), 0);
+  ASSERT_EQ(first.Take(doc), ELockResult::kTaken);
   EXPECT_TRUE(first.Held());
   // Another holder in the same process is refused as one in another process would be.
-  EXPECT_EQ(second.Take(doc), EWOULDBLOCK);
+  EXPECT_EQ(second.Take(doc), ELockResult::kHeldElsewhere);
   EXPECT_FALSE(second.Held());
   first.Release();
-  EXPECT_EQ(second.Take(doc), 0);
-  EXPECT_EQ(first.Take(doc), EWOULDBLOCK);
+  EXPECT_EQ(second.Take(doc), ELockResult::kTaken);
+  EXPECT_EQ(first.Take(doc), ELockResult::kHeldElsewhere);
   EXPECT_EQ(test::ReadFileBytes(doc), "document");  // never written
 }
 
 TEST(DocumentLock, AMissingDocumentIsNoLock) {
   CTempDir dir;
   CDocumentLock lock;
-  EXPECT_EQ(lock.Take(dir / "missing.qvn"), ENOENT);
+  int error = 0;
+  EXPECT_EQ(lock.Take(dir / "missing.qvn", &error), ELockResult::kFailed);
+  EXPECT_EQ(error, ENOENT);
   EXPECT_FALSE(lock.Held());
 }
 
@@ -48,8 +50,8 @@ TEST(DocumentLock, AReadOnlyDocumentIsLockedAllTheSame) {
     ASSERT_EQ(::chmod(work.c_str(), 0555), 0);
     CDocumentLock first;
     CDocumentLock second;
-    EXPECT_EQ(first.Take(work + "/list.qvn"), 0);
-    EXPECT_EQ(second.Take(work + "/list.qvn"), EWOULDBLOCK);
+    EXPECT_EQ(first.Take(work + "/list.qvn"), ELockResult::kTaken);
+    EXPECT_EQ(second.Take(work + "/list.qvn"), ELockResult::kHeldElsewhere);
     ASSERT_EQ(::chmod(work.c_str(), 0755), 0);
   });
 }

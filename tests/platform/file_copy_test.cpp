@@ -80,11 +80,13 @@ class CopyFileDataTest : public ::testing::Test {
   CCopyBuffers m_buffers = Buffers(4096);
   CSourceStatus m_status;
   std::string m_error;
+  int m_nFailure = 0;
 
-  int Copy(const std::string& from, const std::string& to, const CCopyTimes& times) {
-    return CopyFileData(from, to, m_status, times, m_error, m_buffers, m_clock);
+  bool Copy(const std::string& from, const std::string& to, const CCopyTimes& times) {
+    m_nFailure = 0;
+    return CopyFileData(from, to, m_status, times, m_error, m_buffers, m_clock, &m_nFailure);
   }
-  int Copy(const std::string& from, const std::string& to) { return Copy(from, to, TimesOf(from)); }
+  bool Copy(const std::string& from, const std::string& to) { return Copy(from, to, TimesOf(from)); }
 };
 
 TEST_F(CopyFileDataTest, CopiesContentsInBlocksWithNanosecondTimesAndPermissionBits) {
@@ -94,7 +96,7 @@ TEST_F(CopyFileDataTest, CopiesContentsInBlocksWithNanosecondTimesAndPermissionB
   ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
   SetTimes(source, {1000000000, 987654321}, {1086480000, 123456789});
 
-  ASSERT_EQ(Copy(source, m_dir / "dst.bin"), 1) << m_error;
+  ASSERT_TRUE(Copy(source, m_dir / "dst.bin")) << m_error;
   EXPECT_EQ(m_error, "");
   const struct stat st = LStat(m_dir / "dst.bin");  // before a read moves the access time
   EXPECT_EQ(ReadFileBytes(m_dir / "dst.bin"), data);
@@ -117,13 +119,13 @@ TEST_F(CopyFileDataTest, TimesComeFromTheGivenInformation) {
   CCopyTimes scanned;
   scanned.m_ftWrite = FileTimeFromUnix(946684800, 1234500);
   scanned.m_ftAccess = FileTimeFromUnix(946684801, 0);
-  ASSERT_EQ(Copy(source, m_dir / "given", scanned), 1);
+  ASSERT_TRUE(Copy(source, m_dir / "given", scanned));
   struct stat st = LStat(m_dir / "given");
   EXPECT_EQ(st.st_mtim.tv_sec, 946684800);
   EXPECT_EQ(st.st_mtim.tv_nsec, 1234500);
   EXPECT_EQ(st.st_atim.tv_sec, 946684801);
   // Without a last-write time no time is set.
-  ASSERT_EQ(Copy(source, m_dir / "none", CCopyTimes{}), 1);
+  ASSERT_TRUE(Copy(source, m_dir / "none", CCopyTimes{}));
   st = LStat(m_dir / "none");
   EXPECT_GT(st.st_mtim.tv_sec, 1086480000);
 }
@@ -132,7 +134,7 @@ TEST_F(CopyFileDataTest, AnEmptyFileGetsTheSourcesTimes) {
   const std::string source = m_dir / "empty";
   WriteFileBytes(source, "");
   SetTimes(source, {1086480000, 5}, {1086480000, 500});
-  ASSERT_EQ(Copy(source, m_dir / "copy"), 1);
+  ASSERT_TRUE(Copy(source, m_dir / "copy"));
   const struct stat st = LStat(m_dir / "copy");
   EXPECT_EQ(st.st_size, 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1086480000);
@@ -145,20 +147,20 @@ TEST_F(CopyFileDataTest, PermissionBitsAreKeptReadOnlyIncluded) {
     const std::string source = m_dir / ("mode" + std::to_string(mode));
     WriteFileBytes(source, "x");
     ASSERT_EQ(::chmod(source.c_str(), mode), 0);
-    ASSERT_EQ(Copy(source, source + ".copy"), 1) << m_error;
+    ASSERT_TRUE(Copy(source, source + ".copy")) << m_error;
     EXPECT_EQ(LStat(source + ".copy").st_mode & 07777, mode);
     EXPECT_EQ(m_status.m_nAttr, (mode & S_IWUSR) ? 1 : 3);
   }
   WriteFileBytes(m_dir / ".hidden", "x");
   ASSERT_EQ(::chmod((m_dir / ".hidden").c_str(), 0400), 0);
-  ASSERT_EQ(Copy(m_dir / ".hidden", m_dir / "shown"), 1);
+  ASSERT_TRUE(Copy(m_dir / ".hidden", m_dir / "shown"));
   EXPECT_EQ(m_status.m_nAttr, 7);
 }
 
 TEST_F(CopyFileDataTest, AnExistingLongerDestinationIsReplaced) {
   WriteFileBytes(m_dir / "src", "short");
   WriteFileBytes(m_dir / "dst", RandomBytes(10000, 2));
-  ASSERT_EQ(Copy(m_dir / "src", m_dir / "dst"), 1);
+  ASSERT_TRUE(Copy(m_dir / "src", m_dir / "dst"));
   EXPECT_EQ(ReadFileBytes(m_dir / "dst"), "short");
 }
 
@@ -166,19 +168,21 @@ TEST_F(CopyFileDataTest, OwnerAndGroupAreKeptWhenRunningAsRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
   WriteFileBytes(m_dir / "src", "x");
   ASSERT_EQ(::chown((m_dir / "src").c_str(), test::kNobody, test::kNobody), 0);
-  ASSERT_EQ(Copy(m_dir / "src", m_dir / "dst"), 1);
+  ASSERT_TRUE(Copy(m_dir / "src", m_dir / "dst"));
   EXPECT_EQ(LStat(m_dir / "dst").st_uid, test::kNobody);
   EXPECT_EQ(LStat(m_dir / "dst").st_gid, test::kNobody);
 }
 
 TEST_F(CopyFileDataTest, AMissingSourceOrFolderFailsWithAnEmptyTextAndTouchesNothing) {
   WriteFileBytes(m_dir / "dst", "old");
-  EXPECT_EQ(Copy(m_dir / "missing", m_dir / "dst", CCopyTimes{}), 0);
+  EXPECT_FALSE(Copy(m_dir / "missing", m_dir / "dst", CCopyTimes{}));
   EXPECT_EQ(m_error, "");
+  EXPECT_EQ(m_nFailure, ENOENT);
   EXPECT_EQ(ReadFileBytes(m_dir / "dst"), "old");
   WriteFileBytes(m_dir / "src", "new");
-  EXPECT_EQ(Copy(m_dir / "src", m_dir / "no folder/dst"), 0);
+  EXPECT_FALSE(Copy(m_dir / "src", m_dir / "no folder/dst"));
   EXPECT_EQ(m_error, "");
+  EXPECT_EQ(m_nFailure, ENOENT);
   EXPECT_FALSE(Exists(m_dir / "no folder"));
 }
 
@@ -190,7 +194,7 @@ TEST_F(CopyFileDataTest, ASourceThatCannotBeOpenedLeavesTheDestinationUntouched)
     ASSERT_EQ(::chmod(source.c_str(), 0000), 0);
     WriteFileBytes(destination, "old");
     SetTimes(destination, {1000000000, 0}, {1000000000, 0});
-    EXPECT_EQ(Copy(source, destination, CCopyTimes{}), 0);
+    EXPECT_FALSE(Copy(source, destination, CCopyTimes{}));
     EXPECT_EQ(m_error, OpenMessage(source, EACCES));
     EXPECT_EQ(m_clock.Slept(), 5200u);
     EXPECT_EQ(ReadFileBytes(destination), "old");
@@ -204,13 +208,13 @@ TEST_F(CopyFileDataTest, ADestinationThatCannotBeWrittenGivesTheOpenMessage) {
     WriteFileBytes(source, "new");
     const std::string locked = work + "/locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
-    EXPECT_EQ(Copy(source, locked + "/dst"), 0);
+    EXPECT_FALSE(Copy(source, locked + "/dst"));
     EXPECT_EQ(m_error, OpenMessage(locked + "/dst", EACCES));
     EXPECT_FALSE(Exists(locked + "/dst"));
     // A read-only destination is not written either.
     WriteFileBytes(work + "/ro", "old");
     ASSERT_EQ(::chmod((work + "/ro").c_str(), 0444), 0);
-    EXPECT_EQ(Copy(source, work + "/ro"), 0);
+    EXPECT_FALSE(Copy(source, work + "/ro"));
     EXPECT_EQ(m_error, OpenMessage(work + "/ro", EACCES));
     EXPECT_EQ(ReadFileBytes(work + "/ro"), "old");
   });
@@ -229,8 +233,9 @@ TEST_F(CopyFileDataTest, ALinkAFifoOrAFolderAsTheDestinationIsRefused) {
     int error;
   } cases[] = {{"link", ELOOP}, {"dangling", ELOOP}, {"fifo", ENOTSUP}, {"folder", EISDIR}};
   for (const auto& c : cases) {
-    EXPECT_EQ(Copy(source, m_dir / c.name), 0) << c.name;
+    EXPECT_FALSE(Copy(source, m_dir / c.name)) << c.name;
     EXPECT_EQ(m_error, OpenMessage(m_dir / c.name, c.error));
+    EXPECT_EQ(m_nFailure, c.error) << c.name;
   }
   EXPECT_EQ(ReadFileBytes(m_dir / "target"), "old");
   EXPECT_FALSE(Exists(m_dir / "absent"));
@@ -243,9 +248,9 @@ TEST_F(CopyFileDataTest, TheSourceItselfUnderAnotherNameIsRefused) {
   const std::string source = m_dir / "src";
   WriteFileBytes(source, "precious");
   ASSERT_EQ(::link(source.c_str(), (m_dir / "hard").c_str()), 0);
-  EXPECT_EQ(Copy(source, m_dir / "hard"), 0);
+  EXPECT_FALSE(Copy(source, m_dir / "hard"));
   EXPECT_EQ(m_error, OpenMessage(m_dir / "hard", EBUSY));
-  EXPECT_EQ(Copy(source, source), 0);
+  EXPECT_FALSE(Copy(source, source));
   EXPECT_EQ(ReadFileBytes(source), "precious");
 }
 
@@ -258,9 +263,9 @@ TEST_F(CopyFileDataTest, AFailureWhileWritingLeavesNoDestination) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{16 * 1024, 16 * 1024};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    if (Copy(source, m_dir / "new") != 0 || Exists(m_dir / "new")) return 1;
-    if (m_error != FileFailureDescription(EFBIG)) return 2;
-    if (Copy(source, m_dir / "existing") != 0 || Exists(m_dir / "existing")) return 3;
+    if (Copy(source, m_dir / "new") || Exists(m_dir / "new")) return 1;
+    if (m_error != FileFailureDescription(EFBIG) || m_nFailure != EFBIG) return 2;
+    if (Copy(source, m_dir / "existing") || Exists(m_dir / "existing")) return 3;
     return 0;
   });
   EXPECT_EQ(code, 0);
@@ -276,7 +281,7 @@ TEST_F(CopyFileDataTest, AcrossFileSystemsTheWorkBufferCarriesTheData) {
   const std::string data = RandomBytes(5 * 4096 + 7, 5);
   WriteFileBytes(m_dir / "src", data);
   WriteFileBytes(other / "dst", RandomBytes(9 * 4096, 6));
-  ASSERT_EQ(Copy(m_dir / "src", other / "dst"), 1) << m_error;
+  ASSERT_TRUE(Copy(m_dir / "src", other / "dst")) << m_error;
   EXPECT_EQ(ReadFileBytes(other / "dst"), data);
 }
 
@@ -325,7 +330,7 @@ TEST_F(CopyFileDataTest, HolesStayHolesAndTheContentsStayTheSame) {
       const std::string source = m_dir / "sparse";
       const std::string copy = place + "/copy";
       if (!MakeSparse(source, layout, seed += 10)) GTEST_SKIP() << "the file system keeps no holes";
-      ASSERT_EQ(Copy(source, copy), 1) << m_error;
+      ASSERT_TRUE(Copy(source, copy)) << m_error;
       const struct stat from = LStat(source);
       const struct stat to = LStat(copy);
       EXPECT_EQ(to.st_size, layout.size);
@@ -342,7 +347,7 @@ TEST_F(CopyFileDataTest, AwkwardNamesCopy) {
     WriteFileBytes(source, name);
     ASSERT_TRUE(Exists(source)) << name;
     ASSERT_EQ(::mkdir((m_dir / "out").c_str(), 0755) == 0 || errno == EEXIST, true);
-    ASSERT_EQ(Copy(source, m_dir / "out/" + name), 1) << name << ": " << m_error;
+    ASSERT_TRUE(Copy(source, m_dir / "out/" + name)) << name << ": " << m_error;
     EXPECT_EQ(ReadFileBytes(m_dir / "out/" + name), name);
   }
 }
@@ -356,7 +361,7 @@ class VerifyCopyTest : public ::testing::Test {
   // The message of the job exception, or "" when the files are equal.
   std::string Verify(const std::string& destination) {
     try {
-      EXPECT_EQ(VerifyCopy(m_dir / "src", destination, m_buffers, m_clock), 1);
+      VerifyCopy(m_dir / "src", destination, m_buffers, m_clock);
     } catch (const CTryErr& err) {
       return err.m_strMessage;
     }
@@ -400,13 +405,14 @@ TEST_F(VerifyCopyTest, OpenFailuresRaiseTheOpenMessage) {
     WriteFileBytes(work + "/src", "x");
     WriteFileBytes(work + "/secret", "x");
     ASSERT_EQ(::chmod((work + "/secret").c_str(), 0000), 0);
+    int failure = 0;
     try {
-      VerifyCopy(work + "/src", work + "/secret", m_buffers, m_clock);
+      VerifyCopy(work + "/src", work + "/secret", m_buffers, m_clock, &failure);
       ADD_FAILURE() << "no exception";
     } catch (const CTryErr& err) {
       EXPECT_EQ(err.m_strMessage, "ファイルをオープンすることができません\n" + work + "/secret");
       EXPECT_NE(err.m_nAppend, 0);
-      EXPECT_EQ(errno, EACCES);
+      EXPECT_EQ(failure, EACCES);
     }
   });
 }
@@ -445,7 +451,7 @@ TEST(CopyOpenFile, ASourceThatGrowsOrShrinksAfterItsOpenIsCopiedToItsEnd) {
     WriteFileBytes(dir / "src", data.substr(0, c.opened));
     CCopySource source;
     std::string error;
-    ASSERT_EQ(source.Open(dir / "src", error, clock), 0) << error;
+    ASSERT_TRUE(source.Open(dir / "src", error, clock)) << error;
     EXPECT_EQ(source.Status().m_nSize, c.opened);
     // The same file changes under the open descriptor.
     if (c.copied > c.opened) {
@@ -458,8 +464,8 @@ TEST(CopyOpenFile, ASourceThatGrowsOrShrinksAfterItsOpenIsCopiedToItsEnd) {
       ASSERT_EQ(::truncate((dir / "src").c_str(), static_cast<off_t>(c.copied)), 0);
     }
     CFileHandle out;
-    ASSERT_EQ(OpenCopyDestination(out, dir / "dst", source.Identity(), 1000, clock), 0);
-    EXPECT_EQ(CopyOpenFile(source, out, dir / "dst", TimesOf(dir / "src"), error, buffers), 0) << error;
+    ASSERT_EQ(OpenCopyDestination(out, dir / "dst", source.Identity(), 1000, clock), EOpenResult::kOpened);
+    EXPECT_TRUE(CopyOpenFile(source, out, dir / "dst", TimesOf(dir / "src"), error, buffers)) << error;
     EXPECT_EQ(error, "");
     EXPECT_FALSE(out.IsOpen());
     const std::string copied = ReadFileBytes(dir / "dst");
@@ -475,7 +481,7 @@ TEST(CreateBackupFile, PassesOverEveryTakenNameAndWritesThroughItsHandle) {
   ASSERT_EQ(::symlink((dir / "absent").c_str(), (dir / "B2#@_a.txt").c_str()), 0);
   std::string path;
   CFileHandle file;
-  ASSERT_EQ(CreateBackupFile(dir.Path(), "a.txt", path, file), 0);
+  ASSERT_TRUE(CreateBackupFile(dir.Path(), "a.txt", path, file));
   EXPECT_EQ(path, dir / "B3#@_a.txt");
   ASSERT_TRUE(file.IsOpen());
   ASSERT_EQ(::write(file.Fd(), "copy", 4), 4);
@@ -490,7 +496,9 @@ TEST(CreateBackupFile, PassesOverEveryTakenNameAndWritesThroughItsHandle) {
 
   // Every number taken: the last name tried, and no file.
   for (int n = 4; n <= 999; ++n) WriteFileBytes(dir / ("B" + std::to_string(n) + "#@_a.txt"), "");
-  EXPECT_EQ(CreateBackupFile(dir.Path(), "a.txt", path, file), EEXIST);
+  int error = 0;
+  EXPECT_FALSE(CreateBackupFile(dir.Path(), "a.txt", path, file, &error));
+  EXPECT_EQ(error, EEXIST);
   EXPECT_EQ(path, dir / "B999#@_a.txt");
   EXPECT_FALSE(file.IsOpen());
 }
@@ -513,7 +521,7 @@ TEST(OpenCopyDestination, CreatesAPrivateFileAndCutsOnlyAFileWithContents) {
   {
     // Nothing taken away by the mask: 0600 is what the open asks for.
     CScopedUmask mask(0);
-    ASSERT_EQ(OpenCopyDestination(file, dir / "new", elsewhere, 1000, clock), 0);
+    ASSERT_EQ(OpenCopyDestination(file, dir / "new", elsewhere, 1000, clock), EOpenResult::kOpened);
   }
   EXPECT_EQ(LStat(dir / "new").st_mode & 07777, 0600u);
   EXPECT_EQ(::fcntl(file.Fd(), F_GETFL) & O_NONBLOCK, 0);
@@ -522,7 +530,7 @@ TEST(OpenCopyDestination, CreatesAPrivateFileAndCutsOnlyAFileWithContents) {
   WriteFileBytes(dir / "full", "old contents");
   ASSERT_EQ(::chmod((dir / "full").c_str(), 0644), 0);
   const ino_t inode = LStat(dir / "full").st_ino;
-  ASSERT_EQ(OpenCopyDestination(file, dir / "full", elsewhere, 1000, clock), 0);
+  ASSERT_EQ(OpenCopyDestination(file, dir / "full", elsewhere, 1000, clock), EOpenResult::kOpened);
   EXPECT_EQ(LStat(dir / "full").st_size, 0);
   ASSERT_EQ(::write(file.Fd(), "new", 3), 3);
   file.Close();
@@ -533,11 +541,11 @@ TEST(OpenCopyDestination, CreatesAPrivateFileAndCutsOnlyAFileWithContents) {
   // An empty file is left as it is: cutting it would have given it a new time.
   WriteFileBytes(dir / "empty", "");
   SetTimes(dir / "empty", {1000000000, 0}, {1000000000, 0});
-  ASSERT_EQ(OpenCopyDestination(file, dir / "empty", elsewhere, 1000, clock), 0);
+  ASSERT_EQ(OpenCopyDestination(file, dir / "empty", elsewhere, 1000, clock), EOpenResult::kOpened);
   file.Close();
   EXPECT_EQ(LStat(dir / "empty").st_mtim.tv_sec, 1000000000);
 
-  EXPECT_EQ(OpenCopyDestination(file, dir / "none/x", elsewhere, 1000, clock), -1);
+  EXPECT_EQ(OpenCopyDestination(file, dir / "none/x", elsewhere, 1000, clock), EOpenResult::kNoFolder);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(clock.Sleeps(), 0);
 }

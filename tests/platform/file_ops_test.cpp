@@ -61,20 +61,22 @@ TEST(PathKind, TellsNothingFoldersAndEverythingElse) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const struct {
     const char* name;
-    int kind;
-  } cases[] = {{"missing", 0}, {"file", 1},     {"folder", 2}, {"to-file", 1},
-               {"to-folder", 1}, {"dangling", 1}, {"fifo", 1}};
+    EPathKind kind;
+  } cases[] = {{"missing", EPathKind::kNothing},     {"file", EPathKind::kNotFolder},
+               {"folder", EPathKind::kFolder},       {"to-file", EPathKind::kNotFolder},
+               {"to-folder", EPathKind::kNotFolder}, {"dangling", EPathKind::kNotFolder},
+               {"fifo", EPathKind::kNotFolder}};
   for (const auto& c : cases) EXPECT_EQ(PathKind(dir / c.name), c.kind) << c.name;
-  EXPECT_EQ(PathKind(""), 0);
+  EXPECT_EQ(PathKind(""), EPathKind::kNothing);
 }
 
 TEST(CreateFolderPath, CreatesEveryMissingFolderFromTheLeft) {
   CTempDir dir;
-  EXPECT_EQ(CreateFolderPath(dir / "a/b c/日本/d"), 1);
-  EXPECT_EQ(PathKind(dir / "a/b c/日本/d"), 2);
-  EXPECT_EQ(CreateFolderPath(dir / "a/b c/日本/d"), 1);  // already there
-  EXPECT_EQ(CreateFolderPath(dir / "a/./x/../y/"), 1);
-  EXPECT_EQ(PathKind(dir / "a/y"), 2);
+  EXPECT_TRUE(CreateFolderPath(dir / "a/b c/日本/d"));
+  EXPECT_EQ(PathKind(dir / "a/b c/日本/d"), EPathKind::kFolder);
+  EXPECT_TRUE(CreateFolderPath(dir / "a/b c/日本/d"));  // already there
+  EXPECT_TRUE(CreateFolderPath(dir / "a/./x/../y/"));
+  EXPECT_EQ(PathKind(dir / "a/y"), EPathKind::kFolder);
 }
 
 TEST(CreateFolderPath, FailsOnAFileOrALinkWhereAFolderIsExpected) {
@@ -83,18 +85,18 @@ TEST(CreateFolderPath, FailsOnAFileOrALinkWhereAFolderIsExpected) {
   ASSERT_EQ(::mkdir((dir / "elsewhere").c_str(), 0755), 0);
   ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "link").c_str()), 0);
   int error = 0;
-  EXPECT_EQ(CreateFolderPath(dir / "file/sub", {}, &error), 0);
+  EXPECT_FALSE(CreateFolderPath(dir / "file/sub", {}, &error));
   EXPECT_EQ(error, ENOTDIR);
   error = 0;
-  EXPECT_EQ(CreateFolderPath(dir / "link/sub", {}, &error), 0);
+  EXPECT_FALSE(CreateFolderPath(dir / "link/sub", {}, &error));
   EXPECT_EQ(error, ENOTDIR);
-  EXPECT_EQ(CreateFolderPath(dir / "link", {}, &error), 0);
+  EXPECT_FALSE(CreateFolderPath(dir / "link", {}, &error));
   EXPECT_FALSE(Exists(dir / "elsewhere/sub"));
   // A link the user chose as the root is resolved; below it links are still refused.
-  EXPECT_EQ(CreateFolderPath(dir / "link/sub", dir / "link"), 1);
-  EXPECT_EQ(PathKind(dir / "elsewhere/sub"), 2);
+  EXPECT_TRUE(CreateFolderPath(dir / "link/sub", dir / "link"));
+  EXPECT_EQ(PathKind(dir / "elsewhere/sub"), EPathKind::kFolder);
   ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "elsewhere/sub/inner").c_str()), 0);
-  EXPECT_EQ(CreateFolderPath(dir / "link/sub/inner/x", dir / "link"), 0);
+  EXPECT_FALSE(CreateFolderPath(dir / "link/sub/inner/x", dir / "link"));
 }
 
 // The retry loop shared by deletes, folder removals, renames and opens, driven through
@@ -107,13 +109,13 @@ TEST(RetryTiming, GivesUpJustAfterFiveSecondsAndSucceedsOnALaterTry) {
 
   CFakeClock clock;
   int error = 0;
-  EXPECT_EQ(RemoveFolderRetry(folder, clock, &error), 0);
+  EXPECT_FALSE(RemoveFolderRetry(folder, clock, &error));
   EXPECT_EQ(error, ENOTEMPTY);
   EXPECT_EQ(clock.Slept(), 5500u);  // tries at 0, 500, ..., 5500 ms
   EXPECT_EQ(clock.Sleeps(), 11);
 
   CActionClock released(3000, [&] { ::unlink((folder + "/held").c_str()); });
-  EXPECT_EQ(RemoveFolderRetry(folder, released, &error), 1);
+  EXPECT_TRUE(RemoveFolderRetry(folder, released, &error));
   EXPECT_EQ(released.Slept(), 3000u);
   EXPECT_FALSE(Exists(folder));
 }
@@ -122,11 +124,11 @@ TEST(RetryTiming, LastingFailuresGiveUpAtOnce) {
   CTempDir dir;
   CFakeClock clock;
   int error = 0;
-  EXPECT_EQ(DeleteRetry(dir / "missing", clock, &error), 0);
+  EXPECT_FALSE(DeleteRetry(dir / "missing", clock, &error));
   EXPECT_EQ(error, ENOENT);
-  EXPECT_EQ(RemoveFolderRetry(dir / "missing", clock, &error), 0);
+  EXPECT_FALSE(RemoveFolderRetry(dir / "missing", clock, &error));
   std::string text;
-  EXPECT_EQ(MoveRetry(dir / "missing", dir / "other", text, clock), 0);
+  EXPECT_FALSE(MoveRetry(dir / "missing", dir / "other", text, clock));
   EXPECT_EQ(clock.Sleeps(), 0);
 }
 
@@ -140,14 +142,14 @@ TEST(DeleteRetry, AFileLockedForThreeSecondsGoesAndOneLockedForSixFails) {
 
     CActionClock six(6000, [&] { ::chmod(locked.c_str(), 0755); });
     int error = 0;
-    EXPECT_EQ(DeleteRetry(locked + "/a.txt", six, &error), 0);
+    EXPECT_FALSE(DeleteRetry(locked + "/a.txt", six, &error));
     EXPECT_EQ(error, EACCES);
     EXPECT_EQ(six.Slept(), 5500u);
     EXPECT_TRUE(Exists(locked + "/a.txt"));
 
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     CActionClock three(3000, [&] { ::chmod(locked.c_str(), 0755); });
-    EXPECT_EQ(DeleteRetry(locked + "/a.txt", three, &error), 1);
+    EXPECT_TRUE(DeleteRetry(locked + "/a.txt", three, &error));
     EXPECT_EQ(three.Slept(), 3000u);
     EXPECT_FALSE(Exists(locked + "/a.txt"));
   });
@@ -159,12 +161,12 @@ TEST(DeletePathEntry, DeletesReadOnlyFilesAndFoldersAndLinksThemselves) {
   std::string error;
   WriteFileBytes(dir / "ro.txt", "x");
   ASSERT_EQ(::chmod((dir / "ro.txt").c_str(), 0444), 0);
-  EXPECT_EQ(DeletePathEntry(dir / "ro.txt", error, clock), 1);
+  EXPECT_TRUE(DeletePathEntry(dir / "ro.txt", error, clock));
   EXPECT_EQ(error, "");
   EXPECT_FALSE(Exists(dir / "ro.txt"));
 
   ASSERT_EQ(::mkdir((dir / "ro-folder").c_str(), 0555), 0);
-  EXPECT_EQ(DeletePathEntry(dir / "ro-folder", error, clock), 1);
+  EXPECT_TRUE(DeletePathEntry(dir / "ro-folder", error, clock));
   EXPECT_FALSE(Exists(dir / "ro-folder"));
 
   // The link goes; its target keeps its contents and its permission bits.
@@ -174,8 +176,8 @@ TEST(DeletePathEntry, DeletesReadOnlyFilesAndFoldersAndLinksThemselves) {
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   WriteFileBytes(dir / "folder/inside", "kept");
   ASSERT_EQ(::symlink("folder", (dir / "folder-link").c_str()), 0);
-  EXPECT_EQ(DeletePathEntry(dir / "link", error, clock), 1);
-  EXPECT_EQ(DeletePathEntry(dir / "folder-link", error, clock), 1);
+  EXPECT_TRUE(DeletePathEntry(dir / "link", error, clock));
+  EXPECT_TRUE(DeletePathEntry(dir / "folder-link", error, clock));
   EXPECT_FALSE(Exists(dir / "link"));
   EXPECT_FALSE(Exists(dir / "folder-link"));
   EXPECT_EQ(LStat(dir / "target").st_mode & 07777, 0444u);
@@ -186,7 +188,7 @@ TEST(DeletePathEntry, AMissingEntryGivesTheFailureDescription) {
   CTempDir dir;
   CFakeClock clock;
   std::string error;
-  EXPECT_EQ(DeletePathEntry(dir / "missing", error, clock), 0);
+  EXPECT_FALSE(DeletePathEntry(dir / "missing", error, clock));
   EXPECT_EQ(error, FileFailureDescription(ENOENT));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(clock.Sleeps(), 0);
@@ -204,7 +206,7 @@ TEST(DeletePathEntry, AFailedDeletionGivesTheSystemTextAndLeavesBitsAndTimes) {
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     CFakeClock clock;
     std::string error;
-    EXPECT_EQ(DeletePathEntry(file, error, clock), 0);
+    EXPECT_FALSE(DeletePathEntry(file, error, clock));
     EXPECT_EQ(error, SystemErrorText(EACCES));
     const struct stat st = LStat(file);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -220,16 +222,16 @@ TEST(MoveRetry, RenamesButNeverReplacesAnExistingTarget) {
   std::string error;
   WriteFileBytes(dir / "a", "A");
   WriteFileBytes(dir / "b", "B");
-  EXPECT_EQ(MoveRetry(dir / "a", dir / "b", error, clock), 0);
+  EXPECT_FALSE(MoveRetry(dir / "a", dir / "b", error, clock));
   EXPECT_EQ(error, SystemErrorText(EEXIST));
   EXPECT_EQ(ReadFileBytes(dir / "a"), "A");
   EXPECT_EQ(ReadFileBytes(dir / "b"), "B");
   // A dangling link holds its name too.
   ASSERT_EQ(::symlink("nowhere", (dir / "c").c_str()), 0);
-  EXPECT_EQ(MoveRetry(dir / "a", dir / "c", error, clock), 0);
+  EXPECT_FALSE(MoveRetry(dir / "a", dir / "c", error, clock));
   EXPECT_EQ(clock.Sleeps(), 0);
 
-  EXPECT_NE(MoveRetry(dir / "a", dir / "new name", error, clock), 0);
+  EXPECT_TRUE(MoveRetry(dir / "a", dir / "new name", error, clock));
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadFileBytes(dir / "new name"), "A");
   EXPECT_FALSE(Exists(dir / "a"));
@@ -239,21 +241,21 @@ TEST(OpenRetry, ResultsForMissingFoldersMissingFilesAndOpens) {
   CTempDir dir;
   CFakeClock clock;
   CFileHandle file;
-  EXPECT_EQ(OpenRetry(file, dir / "none/a.txt", EOpenMode::kWrite, 1000, clock), -1);
-  EXPECT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kRead, 1000, clock), -2);
+  EXPECT_EQ(OpenRetry(file, dir / "none/a.txt", EOpenMode::kWrite, 1000, clock), EOpenResult::kNoFolder);
+  EXPECT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kRead, 1000, clock), EOpenResult::kNoFile);
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
-  EXPECT_EQ(OpenRetry(file, dir / "folder", EOpenMode::kRead, 1000, clock), -2);
+  EXPECT_EQ(OpenRetry(file, dir / "folder", EOpenMode::kRead, 1000, clock), EOpenResult::kNoFile);
 
-  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kWrite, 1000, clock), 0);
+  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kWrite, 1000, clock), EOpenResult::kOpened);
   ASSERT_EQ(::write(file.Fd(), "one", 3), 3);
-  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kAppend, 1000, clock), 0);
+  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kAppend, 1000, clock), EOpenResult::kOpened);
   ASSERT_EQ(::write(file.Fd(), "two", 3), 3);
   file.Close();
   EXPECT_EQ(ReadFileBytes(dir / "a.txt"), "onetwo");
-  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kRead, 1000, clock), 0);
+  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kRead, 1000, clock), EOpenResult::kOpened);
   char buffer[8] = {};
   EXPECT_EQ(::read(file.Fd(), buffer, sizeof buffer), 6);
-  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kWrite, 1000, clock), 0);
+  ASSERT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kWrite, 1000, clock), EOpenResult::kOpened);
   file.Close();
   EXPECT_EQ(ReadFileBytes(dir / "a.txt"), "");
   EXPECT_EQ(clock.Sleeps(), 0);
@@ -267,12 +269,12 @@ TEST(OpenRetry, NeverOpensThroughALinkAndDoesNotHangOnAFifo) {
   ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
   int failure = 0;
   for (EOpenMode mode : {EOpenMode::kRead, EOpenMode::kWrite, EOpenMode::kAppend}) {
-    EXPECT_EQ(OpenRetry(file, dir / "link", mode, 1000, clock, &failure), -3);
+    EXPECT_EQ(OpenRetry(file, dir / "link", mode, 1000, clock, &failure), EOpenResult::kFailed);
     EXPECT_EQ(failure, ELOOP);
   }
   EXPECT_EQ(ReadFileBytes(dir / "target"), "kept");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(OpenRetry(file, dir / "fifo", EOpenMode::kRead, 1000, clock), 0);
+  EXPECT_EQ(OpenRetry(file, dir / "fifo", EOpenMode::kRead, 1000, clock), EOpenResult::kOpened);
   EXPECT_EQ(clock.Sleeps(), 0);
 }
 
@@ -284,7 +286,7 @@ TEST(OpenRetry, AnUnreadableFileTimesOutAfterTheCallersLimit) {
     CFakeClock clock;
     CFileHandle file;
     int failure = 0;
-    EXPECT_EQ(OpenRetry(file, work + "/secret", EOpenMode::kRead, 1000, clock, &failure), -3);
+    EXPECT_EQ(OpenRetry(file, work + "/secret", EOpenMode::kRead, 1000, clock, &failure), EOpenResult::kFailed);
     EXPECT_EQ(failure, EACCES);
     EXPECT_EQ(clock.Slept(), 1200u);  // 200 ms steps until more than 1000 ms
   });
@@ -296,10 +298,10 @@ TEST(OpenRetry, ReadingTellsAMissingFolderFromAMissingFileAndEveryOpenBlocks) {
   CTempDir dir;
   CFakeClock clock;
   CFileHandle file;
-  EXPECT_EQ(OpenRetry(file, dir / "none/a.txt", EOpenMode::kRead, 1000, clock), -1);
-  EXPECT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kRead, 1000, clock), -2);
+  EXPECT_EQ(OpenRetry(file, dir / "none/a.txt", EOpenMode::kRead, 1000, clock), EOpenResult::kNoFolder);
+  EXPECT_EQ(OpenRetry(file, dir / "a.txt", EOpenMode::kRead, 1000, clock), EOpenResult::kNoFile);
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
-  EXPECT_EQ(OpenRetry(file, dir / "folder", EOpenMode::kRead, 1000, clock), -2);
+  EXPECT_EQ(OpenRetry(file, dir / "folder", EOpenMode::kRead, 1000, clock), EOpenResult::kNoFile);
   EXPECT_FALSE(file.IsOpen());
 
   WriteFileBytes(dir / "a.txt", "x");
@@ -315,7 +317,7 @@ TEST(OpenRetry, ReadingTellsAMissingFolderFromAMissingFileAndEveryOpenBlocks) {
       {"a.txt", EOpenMode::kAppend, O_APPEND},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(OpenRetry(file, dir / c.name, c.mode, 1000, clock), 0) << c.name;
+    ASSERT_EQ(OpenRetry(file, dir / c.name, c.mode, 1000, clock), EOpenResult::kOpened) << c.name;
     const int flags = ::fcntl(file.Fd(), F_GETFL);
     EXPECT_EQ(flags & O_NONBLOCK, 0) << c.name << " " << static_cast<int>(c.mode);
     EXPECT_EQ(flags & O_APPEND, c.append) << c.name << " " << static_cast<int>(c.mode);
@@ -357,16 +359,16 @@ TEST(NumberedName, PutsTheNumberBeforeTheExtensionAndStaysWithinTheLimit) {
 TEST(IsFolderEmpty, AnyEntryCountsAndAnUnlistableFolderIsEmpty) {
   CTempDir dir;
   CFakeClock clock;
-  EXPECT_EQ(IsFolderEmpty(dir.Path(), clock), 1);
+  EXPECT_TRUE(IsFolderEmpty(dir.Path(), clock));
   WriteFileBytes(dir / ".hidden", "");
-  EXPECT_EQ(IsFolderEmpty(dir.Path(), clock), 0);
-  EXPECT_EQ(IsFolderEmpty(dir / "missing", clock), 1);
+  EXPECT_FALSE(IsFolderEmpty(dir.Path(), clock));
+  EXPECT_TRUE(IsFolderEmpty(dir / "missing", clock));
   RunUnprivileged(dir, [](const std::string& work) {
     ASSERT_EQ(::mkdir((work + "/closed").c_str(), 0755), 0);
     WriteFileBytes(work + "/closed/a", "");
     ASSERT_EQ(::chmod((work + "/closed").c_str(), 0311), 0);
     CFakeClock slow;
-    EXPECT_EQ(IsFolderEmpty(work + "/closed", slow), 1);
+    EXPECT_TRUE(IsFolderEmpty(work + "/closed", slow));
     EXPECT_EQ(slow.Slept(), 7000u);  // 1000 ms steps until more than 6000 ms
   });
 }
@@ -374,7 +376,7 @@ TEST(IsFolderEmpty, AnyEntryCountsAndAnUnlistableFolderIsEmpty) {
 TEST(RemoveTreeSilently, DeletesReadOnlyTreesButNothingBehindALink) {
   CTempDir dir;
   const std::string tree = dir / "tree";
-  ASSERT_EQ(CreateFolderPath(tree + "/a/b"), 1);
+  ASSERT_TRUE(CreateFolderPath(tree + "/a/b"));
   WriteFileBytes(tree + "/a/b/f", "x");
   WriteFileBytes(tree + "/top", "x");
   ASSERT_EQ(::mkdir((dir / "outside").c_str(), 0755), 0);
@@ -383,13 +385,13 @@ TEST(RemoveTreeSilently, DeletesReadOnlyTreesButNothingBehindALink) {
   ASSERT_EQ(::chmod((tree + "/a/b/f").c_str(), 0444), 0);
   ASSERT_EQ(::chmod((tree + "/a/b").c_str(), 0500), 0);
   ASSERT_EQ(::chmod((tree + "/a").c_str(), 0000), 0);
-  EXPECT_EQ(RemoveTreeSilently(tree), 1);
+  EXPECT_TRUE(RemoveTreeSilently(tree));
   EXPECT_FALSE(Exists(tree));
   EXPECT_EQ(ReadFileBytes(dir / "outside/keep"), "kept");
-  EXPECT_EQ(RemoveTreeSilently(tree), 1);  // already gone
+  EXPECT_TRUE(RemoveTreeSilently(tree));  // already gone
   // A link given as the tree goes itself.
   ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "link").c_str()), 0);
-  EXPECT_EQ(RemoveTreeSilently(dir / "link"), 1);
+  EXPECT_TRUE(RemoveTreeSilently(dir / "link"));
   EXPECT_EQ(ReadFileBytes(dir / "outside/keep"), "kept");
 }
 
@@ -400,10 +402,10 @@ TEST(AwkwardNames, SurviveMoveAndDelete) {
   for (const std::string& name : AwkwardNames()) {
     WriteFileBytes(dir / name, name);
     std::string error;
-    ASSERT_NE(MoveRetry(dir / name, dir / "moved/" + name, error, clock), 0) << name << error;
-    EXPECT_EQ(DeletePathEntry(dir / "moved/" + name, error, clock), 1) << name << error;
+    ASSERT_TRUE(MoveRetry(dir / name, dir / "moved/" + name, error, clock)) << name << error;
+    EXPECT_TRUE(DeletePathEntry(dir / "moved/" + name, error, clock)) << name << error;
   }
-  EXPECT_EQ(IsFolderEmpty(dir / "moved", clock), 1);
+  EXPECT_TRUE(IsFolderEmpty(dir / "moved", clock));
 }
 
 // Children of this process that have ended but were not reaped.

@@ -62,15 +62,16 @@ TEST(RunCommandLine, PassesEveryArgumentAsItIsAndLeavesNoZombie) {
   std::vector<std::string> arguments = {"-c", "printf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out};
   for (const std::string& name : AwkwardNames()) arguments.push_back(name);
   arguments.push_back("$HOME `id` ; *");
-  ASSERT_EQ(RunCommandLine("sh", arguments), 1);
+  ASSERT_TRUE(RunCommandLine("sh", arguments));
   ASSERT_TRUE(WaitFor([&] { return Exists(out); }));
   std::string expected;
   for (size_t i = 3; i < arguments.size(); ++i) expected += arguments[i] + "|";
   EXPECT_EQ(ReadFileBytes(out), expected);
   EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
 
-  EXPECT_EQ(RunCommandLine("ostrivane-no-such-program", {"x"}), 0);
-  EXPECT_EQ(errno, ENOENT);
+  int error = 0;
+  EXPECT_FALSE(RunCommandLine("ostrivane-no-such-program", {"x"}, &error));
+  EXPECT_EQ(error, ENOENT);
 }
 
 TEST(ShellOpen, RunsTheDesktopsOpenerWithThePath) {
@@ -82,7 +83,7 @@ TEST(ShellOpen, RunsTheDesktopsOpenerWithThePath) {
   const std::string searchPath = (dir / "bin") + ":/usr/bin:/bin";
   test::CScopedEnv env("PATH", searchPath.c_str());
   test::CScopedEnv opened("OPENED", (dir / "opened").c_str());
-  ASSERT_EQ(ShellOpen(path), 1);
+  ASSERT_TRUE(ShellOpen(path));
   ASSERT_TRUE(WaitFor([&] { return Exists(dir / "opened"); }));
   EXPECT_EQ(ReadFileBytes(dir / "opened"), path);
   EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
@@ -108,11 +109,11 @@ TEST(SpawnProgram, StartsInItsOwnSessionWithDefaultSignalsAndOnlyTheStandardDesc
   void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
 
   pid_t pid = 0;
-  const int started = SpawnProgram("sh", {"-c", script, out}, pipeFds[0], EChildOutput::kDiscard, pid);
+  const bool started = SpawnProgram("sh", {"-c", script, out}, pipeFds[0], EChildOutput::kDiscard, pid);
   ::signal(SIGPIPE, previous);
   ::close(pipeFds[0]);
   ::close(ours);
-  ASSERT_EQ(started, 0);
+  ASSERT_TRUE(started);
   CSystemClock clock;
   int status = -1;
   ASSERT_EQ(WaitWithLimit(pid, clock, 60000, 10, nullptr, &status), EWaitEnd::kEnded);
@@ -132,8 +133,11 @@ TEST(SpawnProgram, StartsInItsOwnSessionWithDefaultSignalsAndOnlyTheStandardDesc
   EXPECT_EQ(ReadFileBytes(out + ".fd"), "closed\n");
   EXPECT_EQ(ReadFileBytes(out + ".in"), "fed\n");
 
-  EXPECT_EQ(SpawnProgram("ostrivane-no-such-program", {}, -1, EChildOutput::kDiscard, pid), ENOENT);
-  EXPECT_EQ(SpawnProgram(dir / "no-such-program", {}, -1, EChildOutput::kDiscard, pid), ENOENT);
+  for (const std::string& missing : {std::string("ostrivane-no-such-program"), dir / "no-such-program"}) {
+    int error = 0;
+    EXPECT_FALSE(SpawnProgram(missing, {}, -1, EChildOutput::kDiscard, pid, &error)) << missing;
+    EXPECT_EQ(error, ENOENT) << missing;
+  }
 }
 
 }  // namespace

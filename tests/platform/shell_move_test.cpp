@@ -30,7 +30,7 @@ TEST(ShellMove, CreatesTheMissingFoldersAndMoves) {
   CFakeClock clock;
   WriteFileBytes(dir / "a.txt", "A");
   std::string moved;
-  ASSERT_EQ(ShellMove(dir / "a.txt", dir / "old/20040506/sub/a.txt", clock, nullptr, &moved), 1);
+  ASSERT_TRUE(ShellMove(dir / "a.txt", dir / "old/20040506/sub/a.txt", clock, nullptr, &moved));
   EXPECT_EQ(moved, dir / "old/20040506/sub/a.txt");
   EXPECT_EQ(ReadFileBytes(moved), "A");
   EXPECT_FALSE(Exists(dir / "a.txt"));
@@ -49,7 +49,7 @@ TEST(ShellMove, ATakenNameGivesTheNextNumberedName) {
   for (const auto& c : cases) {
     WriteFileBytes(dir / c.name, c.expected);
     std::string moved;
-    ASSERT_EQ(ShellMove(dir / c.name, dir / (std::string("to/") + c.name), clock, nullptr, &moved), 1) << c.expected;
+    ASSERT_TRUE(ShellMove(dir / c.name, dir / (std::string("to/") + c.name), clock, nullptr, &moved)) << c.expected;
     EXPECT_EQ(moved, dir / "to/" + c.expected);
     EXPECT_EQ(ReadFileBytes(moved), c.expected);
   }
@@ -58,7 +58,7 @@ TEST(ShellMove, ATakenNameGivesTheNextNumberedName) {
   ASSERT_EQ(::symlink("gone", (dir / "to/b").c_str()), 0);
   WriteFileBytes(dir / "b", "B");
   std::string moved;
-  ASSERT_EQ(ShellMove(dir / "b", dir / "to/b", clock, nullptr, &moved), 1);
+  ASSERT_TRUE(ShellMove(dir / "b", dir / "to/b", clock, nullptr, &moved));
   EXPECT_EQ(moved, dir / "to/b (2)");
 }
 
@@ -66,11 +66,11 @@ TEST(ShellMove, FailuresLeaveTheEntryWhereItWas) {
   CTempDir dir;
   CFakeClock clock;
   int error = 0;
-  EXPECT_EQ(ShellMove(dir / "missing", dir / "to/x", clock, &error), 0);
+  EXPECT_FALSE(ShellMove(dir / "missing", dir / "to/x", clock, &error));
   EXPECT_EQ(error, ENOENT);
   WriteFileBytes(dir / "a", "A");
   WriteFileBytes(dir / "file", "");
-  EXPECT_EQ(ShellMove(dir / "a", dir / "file/sub/a", clock, &error), 0);
+  EXPECT_FALSE(ShellMove(dir / "a", dir / "file/sub/a", clock, &error));
   EXPECT_EQ(error, ENOTDIR);
   EXPECT_EQ(ReadFileBytes(dir / "a"), "A");
 }
@@ -90,7 +90,7 @@ TEST(ShellMove, AcrossFileSystemsCopiesThenDeletes) {
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "a.txt").c_str(), times, 0), 0);
   WriteFileBytes(other / "a.txt", "taken");
   std::string moved;
-  ASSERT_EQ(ShellMove(dir / "a.txt", other / "a.txt", clock, nullptr, &moved), 1);
+  ASSERT_TRUE(ShellMove(dir / "a.txt", other / "a.txt", clock, nullptr, &moved));
   EXPECT_EQ(moved, other / "a (2).txt");
   EXPECT_EQ(ReadFileBytes(moved), "contents");
   EXPECT_FALSE(Exists(dir / "a.txt"));
@@ -101,7 +101,7 @@ TEST(ShellMove, AcrossFileSystemsCopiesThenDeletes) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
 
   ASSERT_EQ(::symlink("some/where", (dir / "link").c_str()), 0);
-  ASSERT_EQ(ShellMove(dir / "link", other / "link", clock, nullptr, &moved), 1);
+  ASSERT_TRUE(ShellMove(dir / "link", other / "link", clock, nullptr, &moved));
   char text[64] = {};
   ASSERT_EQ(::readlink(moved.c_str(), text, sizeof text - 1), 10);
   EXPECT_STREQ(text, "some/where");
@@ -109,7 +109,7 @@ TEST(ShellMove, AcrossFileSystemsCopiesThenDeletes) {
 
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   int error = 0;
-  EXPECT_EQ(ShellMove(dir / "folder", other / "folder", clock, &error), 0);
+  EXPECT_FALSE(ShellMove(dir / "folder", other / "folder", clock, &error));
   EXPECT_EQ(error, EXDEV);
   EXPECT_TRUE(Exists(dir / "folder"));
 }

@@ -53,8 +53,8 @@ TEST_F(TrashTest, AFileOnTheHomeFileSystemGoesToTheHomeTrash) {
   WriteFileBytes(m_dir / "one/a.txt", "first");
   WriteFileBytes(m_dir / "two/a.txt", "second");
 
-  ASSERT_EQ(SendToRecycleBin(m_dir / "one/a.txt", m_clock), 1);
-  ASSERT_EQ(SendToRecycleBin(m_dir / "two/a.txt", m_clock), 1);
+  ASSERT_TRUE(SendToRecycleBin(m_dir / "one/a.txt", m_clock));
+  ASSERT_TRUE(SendToRecycleBin(m_dir / "two/a.txt", m_clock));
   EXPECT_FALSE(Exists(m_dir / "one/a.txt"));
   EXPECT_EQ(ReadFileBytes(trash + "/files/a.txt"), "first");
   EXPECT_EQ(ReadFileBytes(trash + "/files/a.2.txt"), "second");
@@ -69,7 +69,7 @@ TEST_F(TrashTest, ThePathIsPercentEncoded) {
   CScopedEnv data("XDG_DATA_HOME", (m_dir / "data").c_str());
   const std::string name = "my file 日本 100%#.txt";
   WriteFileBytes(m_dir / name, "x");
-  ASSERT_EQ(SendToRecycleBin(m_dir / name, m_clock), 1);
+  ASSERT_TRUE(SendToRecycleBin(m_dir / name, m_clock));
   const std::string info = ReadFileBytes(m_dir / "data/Trash/info/" + name + ".trashinfo");
   EXPECT_EQ(info, InfoText(m_dir.Path() + "/my%20file%20%E6%97%A5%E6%9C%AC%20100%25%23.txt"));
   EXPECT_EQ(PercentEncodePath("/a-b_c.d~e/\n\xff"), "/a-b_c.d~e/%0A%FF");
@@ -82,7 +82,7 @@ TEST_F(TrashTest, WithoutADataHomeTheTrashIsUnderHome) {
   CScopedEnv relative("XDG_DATA_HOME", "relative/data");
   EXPECT_EQ(HomeTrashFolder(), m_dir / "home/.local/share/Trash");
   WriteFileBytes(m_dir / "b", "x");
-  ASSERT_EQ(SendToRecycleBin(m_dir / "b", m_clock), 1);
+  ASSERT_TRUE(SendToRecycleBin(m_dir / "b", m_clock));
   EXPECT_TRUE(Exists(m_dir / "home/.local/share/Trash/files/b"));
   EXPECT_TRUE(Exists(m_dir / "home/.local/share/Trash/info/b.trashinfo"));
 }
@@ -90,16 +90,16 @@ TEST_F(TrashTest, WithoutADataHomeTheTrashIsUnderHome) {
 TEST_F(TrashTest, FoldersLinksAndLongNamesGoToo) {
   CScopedEnv data("XDG_DATA_HOME", (m_dir / "data").c_str());
   const std::string trash = m_dir / "data/Trash";
-  ASSERT_EQ(CreateFolderPath(m_dir / "folder/sub"), 1);
+  ASSERT_TRUE(CreateFolderPath(m_dir / "folder/sub"));
   WriteFileBytes(m_dir / "folder/sub/f", "x");
   WriteFileBytes(m_dir / "target", "kept");
   ASSERT_EQ(::symlink("target", (m_dir / "link").c_str()), 0);
   const std::string longName = std::string(251, 'n') + ".txt";
   WriteFileBytes(m_dir / longName, "long");
 
-  ASSERT_EQ(SendToRecycleBin(m_dir / "folder", m_clock), 1);
-  ASSERT_EQ(SendToRecycleBin(m_dir / "link", m_clock), 1);
-  ASSERT_EQ(SendToRecycleBin(m_dir / longName, m_clock), 1);
+  ASSERT_TRUE(SendToRecycleBin(m_dir / "folder", m_clock));
+  ASSERT_TRUE(SendToRecycleBin(m_dir / "link", m_clock));
+  ASSERT_TRUE(SendToRecycleBin(m_dir / longName, m_clock));
   EXPECT_EQ(ReadFileBytes(trash + "/files/folder/sub/f"), "x");
   EXPECT_TRUE(S_ISLNK(ModeOf(trash + "/files/link")));
   EXPECT_EQ(ReadFileBytes(m_dir / "target"), "kept");
@@ -112,10 +112,10 @@ TEST_F(TrashTest, FoldersLinksAndLongNamesGoToo) {
 TEST_F(TrashTest, ALeftoverEntryWithoutInfoHoldsItsNameAndLeavesNoInfoBehind) {
   CScopedEnv data("XDG_DATA_HOME", (m_dir / "data").c_str());
   const std::string trash = m_dir / "data/Trash";
-  ASSERT_EQ(CreateFolderPath(trash + "/files"), 1);
+  ASSERT_TRUE(CreateFolderPath(trash + "/files"));
   WriteFileBytes(trash + "/files/c.txt", "orphan");
   WriteFileBytes(m_dir / "c.txt", "new");
-  ASSERT_EQ(SendToRecycleBin(m_dir / "c.txt", m_clock), 1);
+  ASSERT_TRUE(SendToRecycleBin(m_dir / "c.txt", m_clock));
   EXPECT_EQ(ReadFileBytes(trash + "/files/c.txt"), "orphan");
   EXPECT_FALSE(Exists(trash + "/info/c.txt.trashinfo"));
   EXPECT_EQ(ReadFileBytes(trash + "/files/c.2.txt"), "new");
@@ -159,7 +159,7 @@ TEST_F(TrashTest, ATopdirTrashRecordsThePathRelativeToTheTopdir) {
   ASSERT_TRUE(TopdirTrashFolder(m_dir.Path(), ::getuid(), place.m_strFolder));
   ASSERT_EQ(::mkdir((m_dir / "sub").c_str(), 0755), 0);
   WriteFileBytes(m_dir / "sub/b c.txt", "x");
-  ASSERT_EQ(MoveToTrash(m_dir / "sub/b c.txt", place, m_clock), 1);
+  ASSERT_TRUE(MoveToTrash(m_dir / "sub/b c.txt", place, m_clock));
   EXPECT_EQ(ReadFileBytes(place.m_strFolder + "/files/b c.txt"), "x");
   EXPECT_EQ(ReadFileBytes(place.m_strFolder + "/info/b c.txt.trashinfo"), InfoText("sub/b%20c.txt"));
 }
@@ -177,11 +177,11 @@ TEST_F(TrashTest, AFailedMoveTakesItsInfoBack) {
   ASSERT_EQ(::mkdir(place.m_strFolder.c_str(), 0700), 0);
   WriteFileBytes(m_dir / "d.txt", "stays");
   int error = 0;
-  EXPECT_EQ(MoveToTrash(m_dir / "d.txt", place, m_clock, &error), 0);
+  EXPECT_FALSE(MoveToTrash(m_dir / "d.txt", place, m_clock, &error));
   EXPECT_EQ(error, EXDEV);
   EXPECT_EQ(ReadFileBytes(m_dir / "d.txt"), "stays");
   EXPECT_FALSE(Exists(place.m_strFolder + "/info/d.txt.trashinfo"));
-  EXPECT_EQ(SendToRecycleBin(m_dir / "missing", m_clock, &error), 0);
+  EXPECT_FALSE(SendToRecycleBin(m_dir / "missing", m_clock, &error));
   EXPECT_EQ(error, ENOENT);
 }
 
