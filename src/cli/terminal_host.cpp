@@ -230,7 +230,7 @@ CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* y
   if (!m_io.inIsTerminal) {
     // Answered once for the whole run: the same option would answer every later one.
     m_io.err << (m_options.yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
-    return CConfirmAnswer{m_options.yes, ERemember::kRun};
+    return CConfirmAnswer{.yes = m_options.yes, .remember = ERemember::kRun};
   }
   const std::string choices =
       StrPrintf("  はい (y)  いいえ (n)\n  %s:\n    %s (a)  %s (s)  %s\n    %s (i)  %s (o)  %s\n  > ", kKeepAnswer,
@@ -238,17 +238,17 @@ CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* y
   static const char* const keys[] = {"y", "n", "a", "s", "i", "o"};
   switch (Choose(choices, keys, 6)) {
     case 0:
-      return CConfirmAnswer{true, ERemember::kNot};
+      return CConfirmAnswer{.yes = true, .remember = ERemember::kNot};
     case 2:
-      return CConfirmAnswer{true, ERemember::kRun};
+      return CConfirmAnswer{.yes = true, .remember = ERemember::kRun};
     case 3:
-      return CConfirmAnswer{false, ERemember::kRun};
+      return CConfirmAnswer{.yes = false, .remember = ERemember::kRun};
     case 4:
-      return CConfirmAnswer{true, ERemember::kItem};
+      return CConfirmAnswer{.yes = true, .remember = ERemember::kItem};
     case 5:
-      return CConfirmAnswer{false, ERemember::kItem};
+      return CConfirmAnswer{.yes = false, .remember = ERemember::kItem};
     default:
-      return CConfirmAnswer{false, ERemember::kNot};  // also when the terminal closed
+      return CConfirmAnswer{.yes = false, .remember = ERemember::kNot};  // also when the terminal closed
   }
 }
 

@@ -85,7 +85,12 @@ class ValidateTest : public ::testing::Test {
   int Validate(CCopyDirInfo& item, int index = 0) { return ValidateItem(item, m_masks, index, 1, m_env); }
   // The same environment with another host, for a table whose rows each count messages.
   CValidateEnv EnvWith(IMessageHost& host) {
-    return CValidateEnv{host, m_tokens, m_settings, m_work, m_clock, nullptr, &m_archiver, {}};
+    return CValidateEnv{.host = host,
+                        .tokens = m_tokens,
+                        .settings = m_settings,
+                        .workFolders = m_work,
+                        .clock = m_clock,
+                        .archiver = &m_archiver};
   }
   // The texts shown, in order.
   std::vector<std::string> Shown() const {
@@ -105,7 +110,7 @@ class ValidateTest : public ::testing::Test {
   CWorkFolders m_work;
   CMessageRecorder m_host;
   CFakeArchiver m_archiver;
-  CValidateEnv m_env{m_host, m_tokens, m_settings, m_work, m_clock, nullptr, &m_archiver, {}};
+  CValidateEnv m_env = EnvWith(m_host);
   CItemMasks m_masks;
 };
 
@@ -470,7 +475,9 @@ TEST_F(ValidateTest, TheWholeListArchiveMustBeSetUpByTheFirstItem) {
                              std::to_string(c.all2);
     EXPECT_EQ(ValidateList(list, masks, env), c.refused ? 0 : 1) << what;
     EXPECT_EQ(host.Shown().size(), c.refused ? 1u : 0u) << what;
-    if (c.refused && !host.Shown().empty()) EXPECT_EQ(host.Shown()[0].text, kPackAllFirst) << what;
+    if (c.refused && !host.Shown().empty()) {
+      EXPECT_EQ(host.Shown()[0].text, kPackAllFirst) << what;
+    }
     ASSERT_EQ(m_work.CleanUp(m_host), 1);
   }
 }

@@ -138,7 +138,7 @@ class CJobFixture {
   CWorkFolders m_work;
   CRunFlag m_flag{1};
   CFakePlugins m_plugins;
-  CRunSeams m_seams{&m_plugins, nullptr, nullptr};
+  CRunSeams m_seams{.plugins = &m_plugins};
   CCopyDirList m_list;
   CCopyCount m_totals;
   std::string m_lastLogPath;

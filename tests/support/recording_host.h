@@ -43,11 +43,11 @@ class CRecordingHost : public IRunHost {
   }
   CConfirmAnswer AskOverwrite(const COverwriteQuestion& question) override {
     m_overwrites.push_back(question);
-    return m_overwriteAnswers.empty() ? CConfirmAnswer{true, ERemember::kNot} : Pop(m_overwriteAnswers);
+    return m_overwriteAnswers.empty() ? CConfirmAnswer{.yes = true} : Pop(m_overwriteAnswers);
   }
   CConfirmAnswer AskDelete(const CDeleteQuestion& question) override {
     m_deletes.push_back(question);
-    return m_deleteAnswers.empty() ? CConfirmAnswer{true, ERemember::kNot} : Pop(m_deleteAnswers);
+    return m_deleteAnswers.empty() ? CConfirmAnswer{.yes = true} : Pop(m_deleteAnswers);
   }
   std::unique_ptr<INotice> OpenNotice(const std::string& first, const std::string& second) override {
     m_notices.push_back(first + "|" + second);
