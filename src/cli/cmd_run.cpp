@@ -7,12 +7,15 @@
 #include "cli/refusal.h"
 #include "cli/terminal_host.h"
 #include "diag/trace_log.h"
-#include "engine/tokens.h"
+#include "job/throttled_host.h"
 #include "platform/terminal.h"
 #include "settings/app_settings.h"
 
 namespace ostrivane::cli {
 namespace {
+
+// How often the progress line is redrawn at most.
+constexpr uint32_t kProgressUpdatesPerSecond = 10;
 
 struct CRunOptions {
   std::string document;
@@ -41,7 +44,7 @@ CRunOptions ParseRunArgs(const std::vector<std::string>& args) {  // throw CRefu
     } else if (arg == "--open-logs") {
       options.terminal.openLogs = true;
     } else if (arg == "--on-error=skip" || arg == "--on-error=stop") {
-      options.terminal.onError = arg == "--on-error=skip" ? kAnswerContinue : kAnswerStop;
+      options.terminal.onError = arg == "--on-error=skip" ? EErrorAnswer::kContinue : EErrorAnswer::kStop;
     } else if (arg.rfind("--on-error", 0) == 0) {
       throw CRefusal("run: --on-error takes skip or stop (--on-error=skip)");
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -83,18 +86,28 @@ int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CxLogFile trace(clock);
   trace.Setup(CxLogFile::MakeBase(settings.SettingsFolder(), settings.ProgramName()));
   CWorkFolders workFolders;
-  CTokenExpander tokens(settings, clock, document.Doc().m_path.m_strFull);
-  CTerminalHost host(options.terminal, CTerminalIo::Standard(out, err), clock);
+  CTerminalHost terminal(options.terminal, CTerminalIo::Standard(out, err), clock);
+  CThrottledHost host(terminal, clock, kProgressUpdatesPerSecond);
   CRunFlag runFlag{1};
-  std::string lastLogPath;
-  CStartEnv env{host, settings, clock, runFlag, workFolders, tokens, &trace, nullptr, CRunSeams(), &lastLogPath};
+  CStartEnv env{.host = host,
+                .settings = settings,
+                .clock = clock,
+                .runFlag = runFlag,
+                .workFolders = workFolders,
+                .trace = &trace};
 
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;
-  CStopOnInterrupt stopOnCtrlC(runFlag);
-  const EStartOutcome outcome = StartRun(document.Doc(), options.request, env);
-  host.EndProgress();
-  return ExitStatusOf(outcome);
+  CRunSnapshot snapshot = TakeRunSnapshot(document.Doc());
+  CRunResult result;
+  {
+    CStopOnInterrupt stopOnCtrlC(runFlag);
+    result = StartRun(snapshot, options.request, env);
+  }
+  host.Flush();
+  terminal.EndProgress();
+  ApplyRunResult(result, document.Doc(), terminal);
+  return ExitStatusOf(result.m_outcome);
 }
 
 }  // namespace ostrivane::cli

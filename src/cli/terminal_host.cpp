@@ -11,9 +11,6 @@
 namespace ostrivane::cli {
 namespace {
 
-// The progress line is drawn at most this often.
-constexpr uint64_t kRenderIntervalMs = 100;
-
 // The labels of the result summary, in the order it shows them.
 constexpr const char kLabelCreatedFolders[] = "作成したフォルダ数：";
 constexpr const char kLabelCopiedFiles[] = "コピーしたファイル数：";
@@ -107,7 +104,7 @@ CTerminalIo CTerminalIo::Standard(std::ostream& out, std::ostream& err) {
 }
 
 CTerminalHost::CTerminalHost(const CTerminalOptions& options, const CTerminalIo& io, IClock& clock)
-    : m_options(options), m_io(io), m_clock(clock), m_completion(std::make_unique<CCompletion>(*this, clock)) {}
+    : m_options(options), m_io(io), m_completion(std::make_unique<CCompletion>(*this, clock)) {}
 
 CTerminalHost::~CTerminalHost() { EndProgress(); }
 
@@ -134,36 +131,41 @@ void CTerminalHost::Print(const char* marker, const std::string& text) {
 void CTerminalHost::Report(const CProgressInfo& info) {
   if (!ShowsProgress()) return;
   CProgressState& p = m_progress;
-  if (info.count) p.count = info.count;
-  if (info.kind == 4) {  // the next item: what the last one showed goes
-    const std::string count = p.count;
+  // A new count text clears every other; a new side clears the phase and the folder.
+  if (info.count) {
     p = CProgressState();
-    p.count = count;
+    p.count = info.count;
+  }
+  if (info.source || info.destination) {
+    p.status.clear();
+    p.folder.clear();
   }
   if (info.status) p.status = info.status;
   if (info.folder) p.folder = info.folder;
-  if (info.file) ++p.files;
-  if (info.kind == 1) {
-    p.total = info.total > 1 ? info.total : 0;
-    p.units = 0;
-    p.files = 0;
-  } else if (info.kind == 2 && info.increment > 0) {
-    p.units += info.increment;
+  switch (info.kind) {
+    case EProgressKind::kStartItemBar:
+      p.total = info.total > 1 ? info.total : 0;  // 1 of 1: the size is not known yet
+      p.units = 0;
+      break;
+    case EProgressKind::kAdvanceItemBar:
+      if (info.increment > 0) p.units += info.increment;
+      break;
+    case EProgressKind::kTexts:
+    case EProgressKind::kStartListBar:
+    case EProgressKind::kStepListBar:
+      break;
   }
-  Render(false);
+  Render();
 }
 
 void CTerminalHost::ResetTexts() {}
 
-void CTerminalHost::Render(bool force) {
-  const uint64_t now = m_clock.TickCount();
-  if (!force && m_bLineShown && now - m_nLastRender < kRenderIntervalMs) return;
-  m_nLastRender = now;
+void CTerminalHost::Render() {
   const CProgressState& p = m_progress;
   std::string line = p.count;
   if (!p.status.empty()) line += " " + p.status;
   line += p.total > 0 ? StrPrintf(" %lld/%d", static_cast<long long>(p.units), p.total)
-                      : StrPrintf(" %lld", static_cast<long long>(p.files));
+                      : StrPrintf(" %lld", static_cast<long long>(p.units));
   line += "  ";
   const size_t width = m_io.columns > 1 ? static_cast<size_t>(m_io.columns - 1) : 0;
   const size_t used = Columns(line);
@@ -201,11 +203,11 @@ EMsgAnswer CTerminalHost::ShowMessage(const std::string& text, EMsgIcon icon, EM
   return no;
 }
 
-int32_t CTerminalHost::AskError(const std::string& prompt) {
+EErrorAnswer CTerminalHost::AskError(const std::string& prompt) {
   Bell();
   Print(IconMarker(EMsgIcon::kError), std::string(kErrorHeading) + "\n" + prompt);
   if (!m_io.inIsTerminal) {
-    const char* text = m_options.onError == kAnswerStop ? kAnswerStopText : kAnswerContinueText;
+    const char* text = m_options.onError == EErrorAnswer::kStop ? kAnswerStopText : kAnswerContinueText;
     m_io.err << "  -> " << text << " (--on-error)\n" << std::flush;
     return m_options.onError;
   }
@@ -214,11 +216,11 @@ int32_t CTerminalHost::AskError(const std::string& prompt) {
                                         kAnswerContinueText);
   switch (Choose(choices, keys, 3)) {
     case 1:
-      return kAnswerRetry;
+      return EErrorAnswer::kRetry;
     case 2:
-      return kAnswerContinue;
+      return EErrorAnswer::kContinue;
     default:
-      return kAnswerStop;  // also when the terminal closed
+      return EErrorAnswer::kStop;  // also when the terminal closed
   }
 }
 
@@ -228,7 +230,7 @@ CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* y
   if (!m_io.inIsTerminal) {
     // Answered once for the whole run: the same option would answer every later one.
     m_io.err << (m_options.yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
-    return CConfirmAnswer{m_options.yes, kRememberRun};
+    return CConfirmAnswer{.yes = m_options.yes, .remember = ERemember::kRun};
   }
   const std::string choices =
       StrPrintf("  はい (y)  いいえ (n)\n  %s:\n    %s (a)  %s (s)  %s\n    %s (i)  %s (o)  %s\n  > ", kKeepAnswer,
@@ -236,17 +238,17 @@ CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* y
   static const char* const keys[] = {"y", "n", "a", "s", "i", "o"};
   switch (Choose(choices, keys, 6)) {
     case 0:
-      return CConfirmAnswer{true, kRememberNot};
+      return CConfirmAnswer{.yes = true, .remember = ERemember::kNot};
     case 2:
-      return CConfirmAnswer{true, kRememberRun};
+      return CConfirmAnswer{.yes = true, .remember = ERemember::kRun};
     case 3:
-      return CConfirmAnswer{false, kRememberRun};
+      return CConfirmAnswer{.yes = false, .remember = ERemember::kRun};
     case 4:
-      return CConfirmAnswer{true, kRememberItem};
+      return CConfirmAnswer{.yes = true, .remember = ERemember::kItem};
     case 5:
-      return CConfirmAnswer{false, kRememberItem};
+      return CConfirmAnswer{.yes = false, .remember = ERemember::kItem};
     default:
-      return CConfirmAnswer{false, kRememberNot};  // also when the terminal closed
+      return CConfirmAnswer{.yes = false, .remember = ERemember::kNot};  // also when the terminal closed
   }
 }
 
@@ -288,7 +290,7 @@ std::unique_ptr<INotice> CTerminalHost::OpenNotice(const std::string& first, con
   return std::make_unique<CTerminalNotice>();
 }
 
-void CTerminalHost::ShowSummary(const CCopyCount& totals, const CCopyDirList& list) {
+void CTerminalHost::ShowSummary(const CCopyCount& totals) {
   EndProgress();
   m_io.out << kLabelCreatedFolders << totals.m_nCreatedFolders << "\n"
            << kLabelCopiedFiles << totals.m_nCopiedFiles << "\n"
@@ -298,8 +300,9 @@ void CTerminalHost::ShowSummary(const CCopyCount& totals, const CCopyDirList& li
            << kLabelFailed << totals.m_nFailed << "\n"
            << kLabelSkipped << totals.m_nSkipped << "\n"
            << std::flush;
-  if (!m_options.quiet) RunCompletionActions(list, *m_completion);
 }
+
+ICompletionOutput* CTerminalHost::CompletionOutput() { return m_options.quiet ? nullptr : m_completion.get(); }
 
 void CTerminalHost::OpenLog(const std::string& program, const std::string& path) {
   EndProgress();

@@ -1,6 +1,7 @@
 #pragma once
 // The run host of ostrivane-cli. Progress is one line on standard error, rewritten in
-// place, when standard error is a terminal; messages and questions go to standard
+// place for every report, when standard error is a terminal (CThrottledHost in front of
+// it keeps the reports down to a few a second); messages and questions go to standard
 // error; the result summary goes to standard output. Questions are asked on the
 // terminal when standard input is one; otherwise the options answer them, so a run from
 // cron or a timer never waits for anybody.
@@ -17,7 +18,7 @@ namespace ostrivane::cli {
 
 struct CTerminalOptions {
   bool yes = false;                         // --yes: confirmations and Yes/No questions (else no)
-  int32_t onError = kAnswerContinue;        // --on-error: the answer to an error question
+  EErrorAnswer onError = EErrorAnswer::kContinue;  // --on-error: the answer to an error question
   bool quiet = false;                       // --quiet: no progress, notices, bell or completion actions
   bool openLogs = false;                    // --open-logs: start the log viewers
 };
@@ -43,11 +44,14 @@ class CTerminalHost final : public IRunHost {
   EMsgAnswer ShowMessage(const std::string& text, EMsgIcon icon, EMsgButtons buttons) override;
   void Report(const CProgressInfo& info) override;
   void ResetTexts() override;
-  int32_t AskError(const std::string& prompt) override;
+  EErrorAnswer AskError(const std::string& prompt) override;
   CConfirmAnswer AskOverwrite(const COverwriteQuestion& question) override;
   CConfirmAnswer AskDelete(const CDeleteQuestion& question) override;
   std::unique_ptr<INotice> OpenNotice(const std::string& first, const std::string& second) override;
-  void ShowSummary(const CCopyCount& totals, const CCopyDirList& list) override;
+  void ShowSummary(const CCopyCount& totals) override;
+  // The terminal bell for the warning sound, the sound device and smbclient for the
+  // rest; none with --quiet.
+  ICompletionOutput* CompletionOutput() override;
   void OpenLog(const std::string& program, const std::string& path) override;
 
   // Takes the progress line off the terminal, so the next output starts on a clean line.
@@ -57,13 +61,12 @@ class CTerminalHost final : public IRunHost {
   class CCompletion;
   struct CProgressState {
     std::string count, status, folder;
-    int64_t files = 0;      // file names reported in this pass
-    int64_t units = 0;      // work units of the item bar done
+    int64_t units = 0;      // work units of the item bar done (files and folders compared)
     int32_t total = 0;      // the item bar's total, when the pass counted the tree
   };
 
   bool ShowsProgress() const { return m_io.errIsTerminal && !m_options.quiet; }
-  void Render(bool force);
+  void Render();
   void Bell();
   // Prints text after marker, further lines indented.
   void Print(const char* marker, const std::string& text);
@@ -74,10 +77,8 @@ class CTerminalHost final : public IRunHost {
 
   CTerminalOptions m_options;
   CTerminalIo m_io;
-  IClock& m_clock;
   std::unique_ptr<CCompletion> m_completion;
   CProgressState m_progress;
-  uint64_t m_nLastRender = 0;
   bool m_bLineShown = false;
 };
 

@@ -19,10 +19,7 @@ namespace {
 
 void AdvanceBar(IProgress& progress, int units) {
   if (units <= 0) return;
-  CProgressInfo info;
-  info.kind = 2;
-  info.increment = units;
-  progress.Report(info);
+  ReportBar(progress, EProgressKind::kAdvanceItemBar, -1, -1, units);
 }
 
 // The item's header: its number, the run's start, and both sides with their work
@@ -53,9 +50,9 @@ int TryReported(CItemRun& run, const char* logFormat, const char* promptFormat, 
   for (;;) {
     std::string error;
     if (op(error)) return 1;
-    const int32_t answer = ReportError(run, StrPrintf(logFormat, subject.c_str(), error.c_str()),
-                                       StrPrintf(promptFormat, subject.c_str(), error.c_str()));
-    if (answer != kAnswerRetry) return answer == kAnswerContinue ? 2 : 0;
+    const EErrorAnswer answer = ReportError(run, StrPrintf(logFormat, subject.c_str(), error.c_str()),
+                                            StrPrintf(promptFormat, subject.c_str(), error.c_str()));
+    if (answer != EErrorAnswer::kRetry) return answer == EErrorAnswer::kContinue ? 2 : 0;
   }
 }
 

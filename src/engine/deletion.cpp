@@ -149,9 +149,9 @@ int ReportWithheld(CItemRun& run, const CWithheld& why) {
   std::vector<std::string>& reported = run.m_deletion.m_reported;
   if (std::find(reported.begin(), reported.end(), why.folder) != reported.end()) return 1;
   reported.push_back(why.folder);
-  const int32_t answer =
+  const EErrorAnswer answer =
       ReportError(run, StrPrintf(why.log, why.folder.c_str()), StrPrintf(why.prompt, why.folder.c_str()));
-  return answer == kAnswerStop ? 0 : 1;
+  return answer == EErrorAnswer::kStop ? 0 : 1;
 }
 
 // Decides whether the level's x may be paired against its other; when it may not,
@@ -331,10 +331,10 @@ int DeleteOneEntry(CItemRun& run, const CDeleteEntry& entry, bool& firstInFolder
   for (;;) {
     std::string error;
     if (RemoveEntry(path, folder, error, run.m_clock)) break;
-    const int32_t answer = ReportError(run, StrPrintf(kFailedLog, path.c_str(), error.c_str()),
-                                       StrPrintf(kFailedPrompt, path.c_str(), error.c_str()));
-    if (answer == kAnswerRetry) continue;
-    if (answer != kAnswerContinue) return 0;
+    const EErrorAnswer answer = ReportError(run, StrPrintf(kFailedLog, path.c_str(), error.c_str()),
+                                            StrPrintf(kFailedPrompt, path.c_str(), error.c_str()));
+    if (answer == EErrorAnswer::kRetry) continue;
+    if (answer != EErrorAnswer::kContinue) return 0;
     // The entry is still there: it is a failure, not a deletion, and what holds it
     // cannot go as a whole.
     ++run.m_count.m_nFailed;

@@ -104,10 +104,10 @@ int RemoveLeftovers(CItemRun& run) {
     for (;;) {
       std::string error;
       if (DeletePathEntry(path, error, run.m_clock)) break;
-      const int32_t answer = ReportError(run, StrPrintf(kLeftoverFailedLog, path.c_str(), error.c_str()),
-                                         StrPrintf(kLeftoverFailedPrompt, path.c_str(), error.c_str()));
-      if (answer == kAnswerRetry) continue;
-      if (answer != kAnswerContinue) return 0;
+      const EErrorAnswer answer = ReportError(run, StrPrintf(kLeftoverFailedLog, path.c_str(), error.c_str()),
+                                              StrPrintf(kLeftoverFailedPrompt, path.c_str(), error.c_str()));
+      if (answer == EErrorAnswer::kRetry) continue;
+      if (answer != EErrorAnswer::kContinue) return 0;
       ++run.m_count.m_nFailed;
       break;
     }

@@ -10,13 +10,13 @@ constexpr int32_t kDecisionAsk = 0;
 constexpr int32_t kDecisionYes = 1;
 constexpr int32_t kDecisionNo = 2;
 
-// Keeps a confirmation answer for the rest of the item, and with kRememberRun for the
+// Keeps a confirmation answer for the rest of the item, and with ERemember::kRun for the
 // rest of the run.
 void Remember(const CConfirmAnswer& answer, int32_t& itemDecision, int32_t& runDecision) {
-  if (answer.remember == kRememberNot) return;
+  if (answer.remember == ERemember::kNot) return;
   const int32_t decision = answer.yes ? kDecisionYes : kDecisionNo;
   itemDecision = decision;
-  if (answer.remember == kRememberRun) runDecision = decision;
+  if (answer.remember == ERemember::kRun) runDecision = decision;
 }
 
 // True when path is the entry of the open settings document, or — while the item logs —
@@ -33,25 +33,34 @@ bool IsOwnFile(const CItemRun& run, const std::string& path) {
 }  // namespace
 
 int32_t EffectiveErrorMode(int32_t stored) {
-  return stored == kAnswerContinue || stored == kAnswerStop ? stored : 1;
+  return stored == kErrorModeSkip || stored == kErrorModeStop ? stored : kErrorModeAsk;
 }
 
-int32_t ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
-                    EErrorTrace trace) {
+EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
+                          EErrorTrace trace) {
   run.m_log.WriteLine(logText);
   CRunContext* ctx = run.m_pRun;
-  if (trace == EErrorTrace::kAlsoTrace && ctx != nullptr && ctx->m_pTrace != nullptr) {
-    ctx->m_pTrace->WriteStampedLine(logText);
+  if (trace == EErrorTrace::kAlsoTrace && ctx != nullptr && ctx->m_pTrace != nullptr) ctx->m_pTrace->WriteStampedLine(logText);
+  switch (EffectiveErrorMode(run.Prm().m_nErrorMode)) {
+    case kErrorModeSkip:
+      return EErrorAnswer::kContinue;
+    case kErrorModeStop:
+      return EErrorAnswer::kStop;
+    default:
+      break;
   }
-  const int32_t mode = EffectiveErrorMode(run.Prm().m_nErrorMode);
-  if (mode != 1) return mode;
   // Without anyone to ask, going on could hide the failure: stop.
-  if (ctx == nullptr) return kAnswerStop;
+  if (ctx == nullptr) return EErrorAnswer::kStop;
   // The user reads the log while deciding: the failure's line is there already.
   run.m_log.Flush();
-  const int32_t answer = ctx->m_host.AskError(promptText.empty() ? logText : promptText);
-  if (answer == kAnswerContinue || answer == kAnswerStop || answer == kAnswerRetry) return answer;
-  return kAnswerStop;
+  const EErrorAnswer answer = ctx->m_host.AskError(promptText.empty() ? logText : promptText);
+  switch (answer) {
+    case EErrorAnswer::kContinue:
+    case EErrorAnswer::kStop:
+    case EErrorAnswer::kRetry:
+      return answer;
+  }
+  return EErrorAnswer::kStop;
 }
 
 bool ConfirmOverwrite(CItemRun& run, const COverwriteQuestion& question, const std::string& dstPath) {

@@ -10,9 +10,13 @@
 
 namespace ostrivane {
 
-// The error policy of an item: 1 ask, 2 skip and go on, 3 stop. Any other stored value
-// acts as 1 (ask): a document from elsewhere must never turn a failure into an endless
-// silent retry.
+// The error policies an item stores (m_nErrorMode): ask, skip and go on, stop.
+inline constexpr int32_t kErrorModeAsk = 1;
+inline constexpr int32_t kErrorModeSkip = 2;
+inline constexpr int32_t kErrorModeStop = 3;
+
+// The policy of a stored value. Any value but skip and stop acts as ask: a document from
+// elsewhere must never turn a failure into an endless silent retry.
 int32_t EffectiveErrorMode(int32_t stored);
 
 // Where a failure's line is written besides the item's result log.
@@ -21,9 +25,9 @@ enum class EErrorTrace { kLogOnly, kAlsoTrace };
 // Reports a failure: writes logText as one line to the item's result log (when it is
 // open), to the debug trace too with kAlsoTrace, and returns the answer: the policy's
 // own for policies 2 and 3, else the user's from the error question with promptText (or
-// logText when promptText is empty), asked after the item's log was flushed. Answers:
-// 2 continue, 3 stop, 4 retry; an answer outside these, or no run to ask in, is 3.
-int32_t ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
+// logText when promptText is empty), asked after the item's log was flushed. No run to
+// ask in gives kStop.
+EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
                     EErrorTrace trace = EErrorTrace::kLogOnly);
 
 // The overwrite confirmation for the file that question describes, whose full path is

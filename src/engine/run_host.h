@@ -1,38 +1,59 @@
 #pragma once
 // The run host: the one door between a run and a person. Everything a run shows, asks
-// or reports goes through it — progress texts and bars, notices during slow steps,
-// message boxes, the error question, the overwrite and delete confirmations and the
-// result summary. The desktop program, the CLI and the tests each implement it; the
-// engine and the job never show anything themselves.
+// or reports goes through it: progress texts and bars, notices during slow steps,
+// message boxes, the error question, the overwrite and delete confirmations, the result
+// summary, the means of the completion actions and the result logs to show afterwards.
+// The desktop program, the CLI and the tests each implement it; the engine and the job
+// never show anything themselves.
+//
+// Threads. Every call is made on the thread that runs the run (the desktop program's
+// worker thread), one at a time. A call that asks something returns only with the
+// answer, and the run waits meanwhile; a host whose window lives on another thread
+// hands the question over and blocks until it is answered. The user's stop request is
+// not a call: the front end stores 0 in the run flag (progress.h) from its own thread,
+// also while a question is open, and the run winds down at its next check point after
+// the question is answered.
+//
+// A quiet run (the command line's M switch) shows no notice, no result summary and no
+// failure message box, and plays no completion action; it still reports progress and
+// still asks its questions.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/date_time.h"
 #include "core/message_host.h"
+#include "engine/completion_output.h"
 #include "engine/copy_count.h"
 #include "engine/progress.h"
 
 namespace ostrivane {
 
-struct CCopyDirList;
-
-// Answers to the error question: skip and go on, stop, or try again.
-enum EErrorAnswer : int32_t { kAnswerContinue = 2, kAnswerStop = 3, kAnswerRetry = 4 };
-
-// How long a confirmation answer is remembered: not at all, for the rest of this copy
-// item, or for the rest of the run.
-enum ERemember : int32_t { kRememberNot = 0, kRememberItem = 1, kRememberRun = 2 };
-
-struct CConfirmAnswer {
-  bool yes = false;
-  int32_t remember = kRememberNot;
+// The answer to the error question ("エラーが発生しました。"). The numbers are those the
+// error policy stores (m_nErrorMode 2 skip, 3 stop).
+enum class EErrorAnswer : int32_t {
+  kContinue = 2,  // "処理を続行（次へ進む）": leave this file or folder and go on; also
+                  // the answer of a dialog closed any other way
+  kStop = 3,      // "処理を中断する": the item's pass fails and the run ends
+  kRetry = 4,     // "もう一度実行する": try the same operation again (and ask again
+                  // should it fail again)
 };
 
+// How long a confirmation answer is kept ("以降このﾒｯｾｰｼﾞを出さない、下記内容で動作させる"):
+// not at all (the plain yes and no buttons), for the rest of this copy item's pass, or
+// for the rest of the run ("（コピー一覧）で設定した全てについても同じ動作" ticked).
+enum class ERemember : int32_t { kNot = 0, kItem = 1, kRun = 2 };
+
+struct CConfirmAnswer {
+  bool yes = false;  // overwrite (or move aside) / delete this entry
+  ERemember remember = ERemember::kNot;
+};
+
+// The overwrite question ("ファイルの上書き") for one file.
 struct COverwriteQuestion {
   std::string srcFolder;
   std::string srcName;
-  CDateTime srcTime;
+  CDateTime srcTime;  // invalid when the file has none
   uint64_t srcSize = 0;
   std::string dstFolder;
   std::string dstName;
@@ -41,6 +62,7 @@ struct COverwriteQuestion {
   int32_t mode = 0;  // 0 overwrite, 1 to the trash first, 2 to another folder first
 };
 
+// The delete question ("ファイルの削除") for one file or folder.
 struct CDeleteQuestion {
   std::string reason;  // e.g. "コピー先にのみ存在するファイルです"
   std::string folder;
@@ -49,29 +71,45 @@ struct CDeleteQuestion {
   bool isFile = true;
 };
 
-// A notice shown during a slow step (restoring, saving generations, cleaning up); it
-// goes away when the object is destroyed.
+// A notice shown during a slow step (restoring, saving generations, cleaning up),
+// optionally with a bar; it goes away when the object is destroyed, on the run's thread.
 class INotice {
  public:
   virtual ~INotice() = default;
   virtual void SetSubText(const std::string& text) = 0;
+  // A bar over the units low..high in at most positions positions, then one unit per
+  // step.
   virtual void StartProgress(int32_t low, int32_t high, int32_t positions) = 0;
   virtual void StepProgress() = 0;
 };
 
 class IRunHost : public IMessageHost, public IProgress {
  public:
-  // The error question with the prompt text; one of 2, 3, 4.
-  virtual int32_t AskError(const std::string& prompt) = 0;
+  // IMessageHost::ShowMessage: a message box; the run uses it for refusals before it
+  // starts, questions of the preparation (create a missing folder?) and messages at the
+  // end of a failed item.
+  // IProgress: the reports of progress.h.
+
+  // The error question with the prompt text (lines separated by "\n"); asked only for
+  // an item whose error policy is to ask. Any answer outside the three counts as kStop.
+  virtual EErrorAnswer AskError(const std::string& prompt) = 0;
+  // The confirmations. An answer remembered for the item or the run is kept by the run,
+  // which does not ask again while it holds.
   virtual CConfirmAnswer AskOverwrite(const COverwriteQuestion& question) = 0;
   virtual CConfirmAnswer AskDelete(const CDeleteQuestion& question) = 0;
+  // Opens a notice with two texts (the second may be empty); never null.
   virtual std::unique_ptr<INotice> OpenNotice(const std::string& first, const std::string& second) = 0;
-  // The result summary with the run's totals; the completion actions of the list
-  // follow it (sound, network message).
-  virtual void ShowSummary(const CCopyCount& totals, const CCopyDirList& list) = 0;
-  // After a run: show the result log at path with program (empty: the file type's
-  // default application). The desktop program starts it; a front end without a display
-  // may only tell the user where the log is.
+  // The result summary ("結果") with the run's totals, after the last item of a run
+  // that went through every item. Right after it returns, the run plays the completion
+  // actions of the copy list through CompletionOutput: a host that wants them heard
+  // while the summary is on screen returns once it is shown.
+  virtual void ShowSummary(const CCopyCount& totals) = 0;
+  // Where the completion actions go; null when this front end plays and sends nothing.
+  virtual ICompletionOutput* CompletionOutput() = 0;
+  // After a run, each result log that asks to be opened, once per path: show the log
+  // at path with program (a command text; empty: the file type's default application).
+  // The desktop program starts it; a front end without a display may only tell the user
+  // where the log is.
   virtual void OpenLog(const std::string& program, const std::string& path) = 0;
 };
 

@@ -23,7 +23,6 @@ constexpr char kAskCreateSource[] =
     "指定のコピー元フォルダにはアクセスできません\n%s\n作成しますか？\n"
     "作成しないで処理を中断する場合は「いいえ」を押します";
 constexpr char kSourceMissing[] = "指定のコピー元フォルダにはアクセスできません\n%s";
-constexpr char kNoArchiver[] = "圧縮ツールである\nUNLHA32.DLL\nが見あたりません。";
 constexpr char kPacWorkFailed[] = "圧縮作業用フォルダが作成できません\n%s";
 constexpr char kDiffWorkFailed[] = "世代管理用フォルダが作成できません\n%s";
 constexpr char kWorkFailed[] = "作業用フォルダが作成できません\n%s";
@@ -127,7 +126,7 @@ void MakeWorkFolders(CCopyDirInfo& item, int index, CValidateEnv& env) {  // thr
   const CCopyPrm& prm = item.m_prm;
   std::string base;
   if (prm.m_bPack) {
-    if (env.archiver == nullptr || !env.archiver->Load()) Fail(kNoArchiver);
+    if (env.archiver == nullptr || !env.archiver->Available()) Fail(kArchiverMissing);
     base = WorkBase(prm.m_nPackWorkKind, prm.m_strPackWorkDir, env.settings);
     item.m_strPacWork = MakeWorkFolder(base, kPacWorkPattern, kPacWorkFailed, env.workFolders);
     if (index == 0 && prm.m_bPackAll) {
@@ -272,10 +271,16 @@ bool ArchivesCollide(const CCopyDirList& list) {
   return found;
 }
 
-bool PackAllWithoutPackingFirst(const CCopyDirList& list) {
-  if (list.m_items.GetSize() == 0 || list.m_items[0].m_prm.m_bPack) return false;
+// Whether an item asks for the whole-list archive (m_bPackAll) that the list does not
+// set up. The whole-list pack folder is made for the first item only, when it packs
+// with m_bPackAll on: an item packing into it needs that, and none may ask for it while
+// the first item does not pack at all.
+bool WholeListPackUnset(const CCopyDirList& list) {
+  if (list.m_items.GetSize() == 0) return false;
+  const CCopyPrm& first = list.m_items[0].m_prm;
   for (const CCopyDirInfo& item : list.m_items) {
-    if (item.m_prm.m_bPackAll) return true;
+    if (!item.m_prm.m_bPackAll) continue;
+    if (!first.m_bPack || (item.m_prm.m_bPack && !first.m_bPackAll)) return true;
   }
   return false;
 }
@@ -303,7 +308,7 @@ int ValidateList(CCopyDirList& list, std::vector<CItemMasks>& masks, CValidateEn
     env.host.ShowMessage(kArchivesCollide, EMsgIcon::kError, EMsgButtons::kOk);
     return 0;
   }
-  if (PackAllWithoutPackingFirst(list)) {
+  if (WholeListPackUnset(list)) {
     env.host.ShowMessage(kPackAllNeedsFirst, EMsgIcon::kError, EMsgButtons::kOk);
     return 0;
   }

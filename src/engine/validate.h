@@ -8,6 +8,7 @@
 
 #include "core/message_host.h"
 #include "engine/item_masks.h"
+#include "engine/run_archiver.h"
 #include "engine/tokens.h"
 #include "platform/work_folders.h"
 #include "settings/copy_dir_list.h"
@@ -17,13 +18,6 @@ namespace ostrivane {
 class CAppSettings;
 class CxLogFile;
 
-// Loads the LZH archiver library; false when it cannot be found.
-class IArchiverLoader {
- public:
-  virtual ~IArchiverLoader() = default;
-  virtual bool Load() = 0;
-};
-
 struct CValidateEnv {
   IMessageHost& host;
   CTokenExpander& tokens;
@@ -31,8 +25,8 @@ struct CValidateEnv {
   CWorkFolders& workFolders;
   IClock& clock;
   CxLogFile* trace = nullptr;       // for the mask dump (debOut_Mask)
-  IArchiverLoader* archiver = nullptr;  // none: an item that packs fails validation
-  std::string packAllFolder;        // out: the whole-list pack folder
+  IRunArchiver* archiver = nullptr;     // none: an item that packs fails validation
+  std::string packAllFolder{};      // out: the whole-list pack folder
   bool test = false;                // a test run: nothing is created in the trees
 };
 
@@ -41,7 +35,7 @@ struct CValidateEnv {
 int ValidateItem(CCopyDirInfo& item, CItemMasks& masks, int index, int count, CValidateEnv& env);
 
 // Every item in list order (masks receives one entry per item), then the archive
-// names. 1 when the run may start.
+// names and the whole-list archive. 1 when the run may start.
 int ValidateList(CCopyDirList& list, std::vector<CItemMasks>& masks, CValidateEnv& env);
 
 }  // namespace ostrivane

@@ -1,11 +1,12 @@
 #pragma once
-// The completion actions of a copy list, run when the result summary appears: first the
-// network message when it is switched on, then the sound (the desktop's warning sound,
-// the speaker tune or a WAV file). The plus-alpha page's test buttons use the same
-// calls.
+// The completion actions of a copy list, run by the job right after the result
+// summary: first the network message when it is switched on, then the sound (the
+// warning sound, the speaker tune or a WAV file). The plus-alpha page's test buttons use
+// the same calls.
 #include <span>
 #include <string>
 
+#include "engine/completion_output.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "settings/copy_dir_list.h"
@@ -17,21 +18,9 @@ inline constexpr CToneStep kSpeakerTune[] = {
     {500, 70, 40}, {800, 70, 40}, {1200, 70, 30}, {1200, 60, 20}, {1200, 60, 0},
 };
 
-// Where the completion actions go. The warning sound belongs to the front end (the
-// desktop's bell, the terminal bell); the rest has a platform implementation below.
-class ICompletionOutput {
- public:
-  virtual ~ICompletionOutput() = default;
-  virtual void WarningSound() = 0;
-  // Each plays to its end before it returns.
-  virtual void PlayTune(std::span<const CToneStep> steps) = 0;
-  virtual void PlayWav(const std::string& path) = 0;
-  // Sends text to the recipient; a failed send is silent.
-  virtual void SendMessage(const std::string& to, const std::string& text) = 0;
-};
-
-// The tune and WAV files through the sound device, the message through smbclient. A
-// front end derives from it and adds its warning sound.
+// The tune and WAV files through the sound device, the message through smbclient. The
+// warning sound belongs to the front end (the desktop's bell, the terminal bell): a
+// front end derives from it and adds its own.
 class CCompletionOutput : public ICompletionOutput {
  public:
   explicit CCompletionOutput(IClock& clock) : m_clock(clock) {}

@@ -86,10 +86,10 @@ void OpenItemLog(CItemRun& run, bool secondPass) {
                       (run.m_nIndex != 0 && path == ctx.m_strLastLogPath);
   ctx.m_strLastLogPath = path;
   while (!run.m_log.Open(path, loggingOn, append, run.m_clock)) {
-    const int32_t answer =
-        ReportError(run, StrPrintf(kCannotOpen, path.c_str()), std::string(), EErrorTrace::kAlsoTrace);
-    if (answer == kAnswerRetry) continue;
-    if (answer == kAnswerContinue) return;  // this pass goes on without a log
+    const EErrorAnswer answer = ReportError(run, StrPrintf(kCannotOpen, path.c_str()), std::string(),
+                                            EErrorTrace::kAlsoTrace);
+    if (answer == EErrorAnswer::kRetry) continue;
+    if (answer == EErrorAnswer::kContinue) return;  // this pass goes on without a log
     throw CTryErr();
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/own_entries.h"
 #include "platform/file_ops.h"
 #include "engine/report_error.h"
+#include "job/completion.h"
 #include "job/log_open.h"
 #include "platform/date_time_clock.h"
 #include "platform/time_granularity.h"
@@ -41,21 +42,10 @@ constexpr const char kExtractPrompt[] = "解凍処理に失敗\n%s";
 constexpr const char kPackLog[] = "※ 圧縮処理に失敗\n%s";
 constexpr const char kPackPrompt[] = "圧縮処理に失敗\n%s";
 
-// An item that packs or keeps generations copies into a work folder that the archiver
-// or the generation store takes over; without them the copy would vanish with the work
-// folder, so such an item does not run at all.
-constexpr const char kNoArchiver[] = "圧縮ツールである\nUNLHA32.DLL\nが見あたりません。";
+// An item that keeps generations copies into a work folder that the generation store
+// takes over; without one the copy would vanish with the work folder, so such an item
+// does not run at all.
 constexpr const char kNoGenerations[] = "世代管理の機能がありません";
-constexpr const char kPackAllNeedsFirst[] =
-    "（ｺﾋﾟｰ一覧）をまとめて１つにする場合は１つ目の設定を「圧縮する」に設定する必要があります";
-
-void ReportBar(IProgress& progress, int32_t kind, int32_t steps, int32_t total) {
-  CProgressInfo info;
-  info.kind = kind;
-  info.steps = steps;
-  info.total = total;
-  progress.Report(info);
-}
 
 // A reset of the shown texts and the count text of item j.
 void ReportItemCount(IProgress& progress, int j, int count) {
@@ -66,14 +56,19 @@ void ReportItemCount(IProgress& progress, int j, int count) {
   progress.Report(info);
 }
 
-// What every pass over item j starts from: the run, its remembered answers and zeroed
-// counters.
+// What every pass over item j starts from: the run, its remembered answers, zeroed
+// counters, and none of what an earlier pass worked out for itself (the date prefix of
+// names follows m_dtRun, which a later run changes; the flat copy's deferred deletion
+// belongs to the pass that set it).
 void StartPass(CItemRun& run, CRunContext& ctx, int j) {
   run.m_pRun = &ctx;
   run.m_nIndex = j;
   run.m_nOverwriteDecision = run.Prm().m_bConfirmOverwrite ? 0 : 1;
   run.m_nDeleteDecision = run.Prm().m_bConfirmDelete ? 0 : 1;
   run.m_count = CCopyCount();
+  run.m_namePrefix.reset();
+  run.m_nFlatDstDeletion = kFlatDstNone;
+  run.m_pCopyListener = nullptr;
 }
 
 // An archive's file name: the item's pattern with the run's date-time, and ".LZH".
@@ -97,10 +92,10 @@ void ArchiveWithRetry(CItemRun& run, const char* logFormat, const char* promptFo
   for (;;) {
     const std::string message = call();
     if (message.empty()) return;
-    const int32_t answer =
+    const EErrorAnswer answer =
         ReportError(run, StrPrintf(logFormat, message.c_str()), StrPrintf(promptFormat, message.c_str()));
-    if (answer == kAnswerRetry) continue;
-    if (answer == kAnswerContinue) return;
+    if (answer == EErrorAnswer::kRetry) continue;
+    if (answer == EErrorAnswer::kContinue) return;
     throw CTryErr();
   }
 }
@@ -111,8 +106,8 @@ std::unique_ptr<INotice> OpenRunNotice(CRunContext& ctx, const char* first) {
   return ctx.m_host.OpenNotice(first, kPleaseWait);
 }
 
-void RequireSeams(const CItemRun& run, const CRunSeams& seams, const CWholeListPack& pack) {  // throw CTryErr
-  const std::string refusal = SeamRefusal(*run.m_pItem, seams, pack);
+void RequireSeams(const CItemRun& run, const CRunSeams& seams) {  // throw CTryErr
+  const std::string refusal = SeamRefusal(*run.m_pItem, seams);
   if (!refusal.empty()) throw CTryErr(refusal, 0);
 }
 
@@ -194,7 +189,7 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
                  bool secondPass) {
   const bool working = singlePass || secondPass;
   const CCopyPrm& prm = run.Prm();
-  if (!secondPass) RequireSeams(run, seams, pack);
+  if (!secondPass) RequireSeams(run, seams);
   if (working) {
     run.m_changedPaths.clear();
     run.m_deletedPaths.clear();
@@ -237,16 +232,22 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
   return 1;
 }
 
+// The result summary, then the completion actions the list asks for, through whatever
+// the host plays and sends with.
+void ShowSummaryAndComplete(IRunHost& host, const CCopyCount& totals, const CCopyDirList& list) {
+  host.ShowSummary(totals);
+  if (ICompletionOutput* output = host.CompletionOutput()) RunCompletionActions(list, *output);
+}
+
 void ShowPlatformFailure(CRunContext& ctx, const std::string& text) {
   if (!ctx.m_bQuiet) ctx.m_host.ShowMessage(text, EMsgIcon::kError, EMsgButtons::kOk);
 }
 
 }  // namespace
 
-std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams, const CWholeListPack& pack) {
+std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams) {
   const CCopyPrm& prm = item.m_prm;
-  if (prm.m_bPack && !seams.archiver) return kNoArchiver;
-  if (prm.m_bPack && prm.m_bPackAll && pack.m_strPackFolder.empty()) return kPackAllNeedsFirst;
+  if (prm.m_bPack && !seams.archiver) return kArchiverMissing;
   if (prm.m_bDiff && !seams.generations) return kNoGenerations;
   return std::string();
 }
@@ -295,7 +296,7 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
 
   int result = 0;
   try {
-    ReportBar(host, 3, -1, count);
+    ReportBar(host, EProgressKind::kStartListBar, -1, count);
     for (int j = 0; j < count; ++j) {
       CItemRun& run = *items.items[j];
       ctx.m_nCurrentItem = j;
@@ -303,11 +304,11 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       StartPass(run, ctx, j);
       SetDirection(run, ctx.m_bReverse);
       ReportItemCount(run.m_progress, j, count);
-      ReportBar(run.m_progress, 4, -1, -1);
-      ReportBar(run.m_progress, 1, 1, 1);
+      ReportBar(run.m_progress, EProgressKind::kStepListBar);
+      ReportBar(run.m_progress, EProgressKind::kStartItemBar, 1, 1);  // the item's size is not known yet
       if (!RunItem(run, ctx, seams, items.pack, singlePass, false)) throw CTryErr();
       if (!singlePass) {
-        ReportBar(run.m_progress, 1, 50, run.m_fldSrc.CountEntries());
+        ReportBar(run.m_progress, EProgressKind::kStartItemBar, kItemBarPositions, run.m_fldSrc.CountEntries());
         const int32_t scanSkipped = run.m_count.m_nSkipped;  // the source's, met by the reading pass
         StartPass(run, ctx, j);
         run.m_count.m_nSkipped = scanSkipped;
@@ -316,7 +317,7 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       }
       totals += run.m_count;
     }
-    if (!ctx.m_bQuiet) host.ShowSummary(totals, list);
+    if (!ctx.m_bQuiet) ShowSummaryAndComplete(host, totals, list);
     result = 1;
   } catch (const CTryErr& err) {
     if (!ctx.m_bQuiet) err.Show(host);

@@ -29,7 +29,9 @@ struct CRunItems {
 };
 
 // Runs list. singlePass: the progress bars are off. Returns 1 when every item ran to
-// its end, 0 when the run stopped on an item. The run's totals are left in totals.
+// its end, 0 when the run stopped on an item. After the last item of a run that is not
+// quiet: the host's result summary, then the list's completion actions through the
+// host's output. The totals of the items that ran to their end are left in totals.
 // A failure of the platform outside an item's pass (out of memory) passes through:
 // then neither the plug-ins' end call nor the log opening happens.
 int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSeams& seams, bool singlePass,
@@ -40,10 +42,9 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
 int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack, bool singlePass,
             bool secondPass);
 
-// Why item cannot run with these seams (it packs without an archiver, keeps
-// generations without a store, or packs into the whole-list archive that the first item
-// did not set up); empty when it can.
-std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams, const CWholeListPack& pack);
+// Why item cannot run with these seams (it packs without an archiver or keeps
+// generations without a store); empty when it can.
+std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams);
 
 // The four paths of a pass: source to destination, or the other way round.
 void SetDirection(CItemRun& run, bool reverse);

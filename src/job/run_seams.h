@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/item_run.h"
+#include "engine/run_archiver.h"
 
 namespace ostrivane {
 
@@ -25,15 +26,6 @@ class IRunPlugins {
   virtual ICopyListener* CopyListener(CItemRun& run) = 0;
 };
 
-// Extracting and packing LZH archives. Each returns an empty text on success, else the
-// archiver's message.
-class IRunArchiver {
- public:
-  virtual ~IRunArchiver() = default;
-  virtual std::string Extract(const std::string& archive, const std::string& into, const std::string& work) = 0;
-  virtual std::string Pack(const std::string& folder, const std::string& archive, const std::string& work) = 0;
-};
-
 // The generation store of an item: restoring its current state into the work folder
 // before the scan, saving this run's changes as a new generation after it.
 class IGenerationStore {
@@ -45,7 +37,7 @@ class IGenerationStore {
 
 struct CRunSeams {
   IRunPlugins* plugins = nullptr;
-  IRunArchiver* archiver = nullptr;
+  IRunArchiver* archiver = nullptr;  // also what the validation asks whether it is there
   IGenerationStore* generations = nullptr;
 };
 

@@ -27,21 +27,6 @@ constexpr const char kCleaningUp[] = "後始末中...";
 constexpr const char kPleaseWait[] = "しばらくお待ちください";
 constexpr const char kAlreadyRunning[] = "この設定ファイルは既に実行中です\n%s";
 
-// Puts the copy list back as it was before the run, on every way out: a run fills in
-// working texts and dates that must never reach the settings.
-class CListRestorer {
- public:
-  explicit CListRestorer(CCopyDirList& list) : m_list(list), m_kept(list) {}
-  ~CListRestorer() { Restore(); }
-  CListRestorer(const CListRestorer&) = delete;
-  CListRestorer& operator=(const CListRestorer&) = delete;
-  void Restore() { m_list = m_kept; }
-
- private:
-  CCopyDirList& m_list;
-  const CCopyDirList m_kept;
-};
-
 void Inform(IRunHost& host, const std::string& text) {
   host.ShowMessage(text, EMsgIcon::kInformation, EMsgButtons::kOk);
 }
@@ -59,13 +44,13 @@ bool AllocateBuffers(const CCopyDirList& list, const CStartRequest& request, CSt
 }
 
 // The checks after the validation: undefined user keys, items the seams cannot run.
-bool RefusedAfterValidation(const CCopyDirList& list, const CWholeListPack& pack, CStartEnv& env) {
-  if (!env.tokens.MissingKey().empty()) {
-    Inform(env.host, StrPrintf(kMissingKey, env.tokens.MissingKey().c_str()));
+bool RefusedAfterValidation(const CCopyDirList& list, const CTokenExpander& tokens, CStartEnv& env) {
+  if (!tokens.MissingKey().empty()) {
+    Inform(env.host, StrPrintf(kMissingKey, tokens.MissingKey().c_str()));
     return true;
   }
   for (int i = 0; i < list.m_items.GetSize(); ++i) {
-    const std::string refusal = SeamRefusal(list.m_items.GetAt(i), env.seams, pack);
+    const std::string refusal = SeamRefusal(list.m_items.GetAt(i), env.seams);
     if (refusal.empty()) continue;
     Inform(env.host, refusal);
     return true;
@@ -73,29 +58,37 @@ bool RefusedAfterValidation(const CCopyDirList& list, const CWholeListPack& pack
   return false;
 }
 
+// The run's own state beside its snapshot: the token expander and the validation's
+// results.
+struct CPrepared {
+  CTokenExpander m_tokens;
+  std::vector<CItemMasks> m_masks{};
+  CWholeListPack m_pack{};
+};
+
 // Runs the validated list; a failure of the platform that escapes the runner ends the
 // run here, as it would end the desktop program's worker.
-EStartOutcome RunValidated(CCopyDirList& list, std::vector<CItemMasks>& masks, const CWholeListPack& pack,
-                           const CQuorvelinDoc& doc, const CStartRequest& request, CStartEnv& env) {
+EStartOutcome RunValidated(CRunSnapshot& snapshot, CPrepared& prepared, const CStartRequest& request,
+                           CStartEnv& env, CCopyCount& totals) {
+  CCopyDirList& list = snapshot.m_list;
   CRunContext ctx(env.host, env.clock, env.settings, env.workFolders.Buffers(), env.runFlag);
   ctx.m_pTrace = env.trace;
-  ctx.m_pTokens = &env.tokens;
+  ctx.m_pTokens = &prepared.m_tokens;
   ctx.m_bTest = request.test;
   ctx.m_bReverse = request.reverse;
   ctx.m_bQuiet = request.quiet;
-  if (env.lastLogPath) ctx.m_strLastLogPath = *env.lastLogPath;
-  if (!doc.m_path.m_strFull.empty()) ctx.m_bHasDocument = IdentityOfPath(doc.m_path.m_strFull, ctx.m_document);
+  ctx.m_strLastLogPath = snapshot.m_strLastLogPath;
+  if (!snapshot.m_strDocPath.empty()) ctx.m_bHasDocument = IdentityOfPath(snapshot.m_strDocPath, ctx.m_document);
 
   CRunItems items;
-  items.pack = pack;
+  items.pack = prepared.m_pack;
   for (int i = 0; i < list.m_items.GetSize(); ++i) {
     auto run = std::make_unique<CItemRun>(list.m_items.GetAt(i), env.runFlag, env.host, env.clock);
-    run->m_masks = std::move(masks[i]);
+    run->m_masks = std::move(prepared.m_masks[i]);
     items.items.push_back(std::move(run));
   }
   EStartOutcome outcome = EStartOutcome::kStopped;
   try {
-    CCopyCount totals;
     if (RunList(list, items, ctx, env.seams, !request.progressBars, totals)) outcome = EStartOutcome::kCompleted;
   } catch (...) {
     if (!request.quiet) {
@@ -103,7 +96,7 @@ EStartOutcome RunValidated(CCopyDirList& list, std::vector<CItemMasks>& masks, c
                            EMsgButtons::kOk);
     }
   }
-  if (env.lastLogPath) *env.lastLogPath = ctx.m_strLastLogPath;
+  snapshot.m_strLastLogPath = ctx.m_strLastLogPath;
   return outcome;
 }
 
@@ -113,61 +106,73 @@ void CleanUp(const CStartRequest& request, CStartEnv& env) {
   env.workFolders.CleanUp(env.host);
 }
 
-// Records when the run completed and saves the document, when the settings ask for it.
-void RecordLastRun(CQuorvelinDoc& doc, CStartEnv& env) {
-  if (!env.settings.LastRunDate) return;
-  doc.m_dtLastRun = DateTimeNow(env.clock);
-  if (doc.m_path.m_strFull.empty()) return;
-  std::string error;
-  if (!doc.OnSaveDocument(doc.m_path.m_strFull, error)) {
-    env.host.ShowMessage(error, EMsgIcon::kError, EMsgButtons::kOk);
-  }
+// Validates, checks and runs the snapshot while its document is locked; kRefused when a
+// check refused it.
+EStartOutcome ValidateAndRun(CRunSnapshot& snapshot, const CStartRequest& request, CStartEnv& env,
+                             CCopyCount& totals) {
+  CPrepared prepared{.m_tokens = CTokenExpander(env.settings, env.clock, snapshot.m_strDocPath)};
+  CValidateEnv validate{.host = env.host,
+                        .tokens = prepared.m_tokens,
+                        .settings = env.settings,
+                        .workFolders = env.workFolders,
+                        .clock = env.clock,
+                        .trace = env.trace,
+                        .archiver = env.seams.archiver,
+                        .test = request.test};
+  if (!ValidateList(snapshot.m_list, prepared.m_masks, validate)) return EStartOutcome::kRefused;
+  prepared.m_pack.m_strPackFolder = validate.packAllFolder;
+  if (RefusedAfterValidation(snapshot.m_list, prepared.m_tokens, env)) return EStartOutcome::kRefused;
+  if (!AllocateBuffers(snapshot.m_list, request, env)) return EStartOutcome::kRefused;
+  return RunValidated(snapshot, prepared, request, env, totals);
 }
 
 }  // namespace
 
-EStartOutcome StartRun(CQuorvelinDoc& doc, const CStartRequest& request, CStartEnv& env) {
-  CListRestorer restorer(doc.m_list);
-  env.tokens.ClearMissingKey();
-  env.tokens.SetDocumentPath(doc.m_path.m_strFull);
-  if (doc.m_bModified) {
+CRunSnapshot TakeRunSnapshot(const CQuorvelinDoc& doc, const std::string& lastLogPath) {
+  return CRunSnapshot{.m_list = doc.m_list,
+                      .m_strDocPath = doc.m_path.m_strFull,
+                      .m_bModified = doc.m_bModified,
+                      .m_strLastLogPath = lastLogPath};
+}
+
+CRunResult StartRun(CRunSnapshot& snapshot, const CStartRequest& request, CStartEnv& env) {
+  CRunResult result{.m_strLastLogPath = snapshot.m_strLastLogPath};
+  if (snapshot.m_bModified) {
     Inform(env.host, kSaveFirst);
-    return EStartOutcome::kRefused;
+    return result;
   }
-  if (doc.m_list.m_items.GetSize() == 0) {
+  if (snapshot.m_list.m_items.GetSize() == 0) {
     Inform(env.host, kNothingSet);
-    return EStartOutcome::kRefused;
+    return result;
   }
   // Two runs of one document would copy into and delete from the same folders at once.
   // A document the lock cannot be taken on for any other reason (a file system without
   // locks, a document not saved to a file) runs unguarded, as it always did.
   CDocumentLock lock;
-  if (!doc.m_path.m_strFull.empty() && lock.Take(doc.m_path.m_strFull) == ELockResult::kHeldElsewhere) {
-    Inform(env.host, StrPrintf(kAlreadyRunning, doc.m_path.m_strFull.c_str()));
-    return EStartOutcome::kRefused;
+  if (!snapshot.m_strDocPath.empty() && lock.Take(snapshot.m_strDocPath) == ELockResult::kHeldElsewhere) {
+    Inform(env.host, StrPrintf(kAlreadyRunning, snapshot.m_strDocPath.c_str()));
+    return result;
   }
-  EStartOutcome outcome = EStartOutcome::kRefused;
-  {
-    CValidateEnv validate{env.host,  env.tokens,   env.settings, env.workFolders, env.clock,
-                          env.trace, env.archiver, {},           request.test};
-    std::vector<CItemMasks> masks;
-    CWholeListPack pack;
-    if (ValidateList(doc.m_list, masks, validate)) {
-      pack.m_strPackFolder = validate.packAllFolder;
-      if (!RefusedAfterValidation(doc.m_list, pack, env) && AllocateBuffers(doc.m_list, request, env)) {
-        outcome = RunValidated(doc.m_list, masks, pack, doc, request, env);
-      }
-    }
-  }
+  result.m_outcome = ValidateAndRun(snapshot, request, env, result.m_totals);
+  result.m_strLastLogPath = snapshot.m_strLastLogPath;
   // Work folders made by a validation that then failed go too.
-  if (outcome == EStartOutcome::kRefused) {
+  if (result.m_outcome == EStartOutcome::kRefused) {
     env.workFolders.CleanUp(env.host);
-    return outcome;
+    return result;
   }
   CleanUp(request, env);
-  restorer.Restore();
-  RecordLastRun(doc, env);
-  return outcome;
+  if (env.settings.LastRunDate) result.m_dtLastRun = DateTimeNow(env.clock);
+  return result;
+}
+
+bool ApplyRunResult(const CRunResult& result, CQuorvelinDoc& doc, IMessageHost& host) {
+  if (!result.m_dtLastRun) return true;
+  doc.m_dtLastRun = *result.m_dtLastRun;
+  if (doc.m_path.m_strFull.empty()) return true;
+  std::string error;
+  if (doc.OnSaveDocument(doc.m_path.m_strFull, error)) return true;
+  host.ShowMessage(error, EMsgIcon::kError, EMsgButtons::kOk);
+  return false;
 }
 
 }  // namespace ostrivane

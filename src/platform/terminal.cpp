@@ -7,13 +7,15 @@
 namespace ostrivane {
 namespace {
 
-std::atomic<int32_t>* g_pRunFlag = nullptr;
+// The flag the handler stops: set before the handler is installed and cleared after it
+// is removed, but a handler may run on any thread, so the pointer itself is atomic too.
+std::atomic<std::atomic<int32_t>*> g_pRunFlag{nullptr};
 struct sigaction g_oldInt;
 struct sigaction g_oldTerm;
 
 extern "C" void OnInterrupt(int) {
-  // A lock-free atomic store is safe in a signal handler.
-  if (g_pRunFlag) g_pRunFlag->store(0, std::memory_order_relaxed);
+  // Lock-free atomic loads and stores are safe in a signal handler.
+  if (std::atomic<int32_t>* flag = g_pRunFlag.load()) flag->store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -31,7 +33,8 @@ CTerminalInfo QueryTerminal() {
 
 CStopOnInterrupt::CStopOnInterrupt(std::atomic<int32_t>& runFlag) {
   static_assert(std::atomic<int32_t>::is_always_lock_free);
-  g_pRunFlag = &runFlag;
+  static_assert(std::atomic<std::atomic<int32_t>*>::is_always_lock_free);
+  g_pRunFlag.store(&runFlag);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -44,7 +47,7 @@ CStopOnInterrupt::CStopOnInterrupt(std::atomic<int32_t>& runFlag) {
 CStopOnInterrupt::~CStopOnInterrupt() {
   ::sigaction(SIGINT, &g_oldInt, nullptr);
   ::sigaction(SIGTERM, &g_oldTerm, nullptr);
-  g_pRunFlag = nullptr;
+  g_pRunFlag.store(nullptr);
 }
 
 }  // namespace ostrivane

@@ -73,7 +73,7 @@ bool CQuorvelinDoc::OnSaveDocument(const std::string& path, std::string& error) 
     error = CannotOpenText(path, code);
     return false;
   }
-  m_path.Split(path);
+  m_path.Split(std::string(path));  // a copy: path may be m_path's own text
   m_bModified = false;
   return true;
 }

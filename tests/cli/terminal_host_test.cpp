@@ -45,15 +45,15 @@ TEST(TerminalHost, TheOverwriteQuestionShowsTheDialogsTextsAndKeepsTheChosenAnsw
     const char* modeText;
     const char* yesRadio;
     bool yes;
-    int32_t remember;
+    ERemember remember;
   } cases[] = {
-      {0, "y\n", "\n上書きします\nよろしいですか。", "上書きする", true, kRememberNot},
-      {0, "x\nn\n", "\n上書きします\nよろしいですか。", "上書きする", false, kRememberNot},
-      {1, "a\n", "コピー先ファイルを\nゴミ箱へ移動します\nよろしいですか。", "ゴミ箱へ", true, kRememberRun},
-      {2, "s\n", "コピー先ファイルを\n別フォルダへ移動します\nよろしいですか。", "別フォルダへ", false, kRememberRun},
-      {0, "i\n", "\n上書きします\nよろしいですか。", "上書きする", true, kRememberItem},
-      {0, "o\n", "\n上書きします\nよろしいですか。", "上書きする", false, kRememberItem},
-      {0, "", "\n上書きします\nよろしいですか。", "上書きする", false, kRememberNot},  // input closed
+      {0, "y\n", "\n上書きします\nよろしいですか。", "上書きする", true, ERemember::kNot},
+      {0, "x\nn\n", "\n上書きします\nよろしいですか。", "上書きする", false, ERemember::kNot},
+      {1, "a\n", "コピー先ファイルを\nゴミ箱へ移動します\nよろしいですか。", "ゴミ箱へ", true, ERemember::kRun},
+      {2, "s\n", "コピー先ファイルを\n別フォルダへ移動します\nよろしいですか。", "別フォルダへ", false, ERemember::kRun},
+      {0, "i\n", "\n上書きします\nよろしいですか。", "上書きする", true, ERemember::kItem},
+      {0, "o\n", "\n上書きします\nよろしいですか。", "上書きする", false, ERemember::kItem},
+      {0, "", "\n上書きします\nよろしいですか。", "上書きする", false, ERemember::kNot},  // input closed
   };
   for (const auto& c : cases) {
     CScriptedTerminal t(c.typed);
@@ -98,8 +98,8 @@ TEST(TerminalHost, TheDeleteQuestionTellsFilesFromFolders) {
 TEST(TerminalHost, TheErrorQuestionOffersTheThreeButtons) {
   const struct {
     const char* typed;
-    int32_t answer;
-  } cases[] = {{"s\n", kAnswerStop}, {"r\n", kAnswerRetry}, {"c\n", kAnswerContinue}, {"", kAnswerStop}};
+    EErrorAnswer answer;
+  } cases[] = {{"s\n", EErrorAnswer::kStop}, {"r\n", EErrorAnswer::kRetry}, {"c\n", EErrorAnswer::kContinue}, {"", EErrorAnswer::kStop}};
   for (const auto& c : cases) {
     CScriptedTerminal t(c.typed);
     EXPECT_EQ(t.host->AskError("コピーに失敗\n/src/a\nreason"), c.answer) << c.typed;
@@ -113,14 +113,14 @@ TEST(TerminalHost, WithoutATerminalTheOptionsAnswer) {
   for (bool yes : {true, false}) {
     CTerminalOptions options;
     options.yes = yes;
-    options.onError = kAnswerStop;
+    options.onError = EErrorAnswer::kStop;
     CScriptedTerminal t("", options);
     CTerminalIo io{t.out, t.err, t.in};  // not a terminal
     CTerminalHost host(options, io, t.clock);
     const CConfirmAnswer answer = host.AskOverwrite(Overwrite(0));
     EXPECT_EQ(answer.yes, yes);
-    EXPECT_EQ(answer.remember, kRememberRun);
-    EXPECT_EQ(host.AskError("x"), kAnswerStop);
+    EXPECT_EQ(answer.remember, ERemember::kRun);
+    EXPECT_EQ(host.AskError("x"), EErrorAnswer::kStop);
     EXPECT_EQ(host.ShowMessage("作成しますか", EMsgIcon::kQuestion, EMsgButtons::kYesNo),
               yes ? EMsgAnswer::kYes : EMsgAnswer::kNo);
   }
@@ -128,11 +128,50 @@ TEST(TerminalHost, WithoutATerminalTheOptionsAnswer) {
 
 TEST(TerminalHost, TheSummaryPrintsTheTotalsAndTheFailuresWithTheirLabels) {
   CScriptedTerminal t("");
-  t.host->ShowSummary(CCopyCount{1, 2, 3, 4, 5, 6, 7}, CCopyDirList());
+  t.host->ShowSummary(CCopyCount{1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(t.out.str(),
             "作成したフォルダ数：1\nコピーしたファイル数：2\nうち上書きしたファイル数：3\n"
             "削除したフォルダ数：5\n削除したファイル数：4\n"
             "失敗したファイル・フォルダ数：6\nスキップした特殊ファイル数：7\n");
+}
+
+TEST(TerminalHost, CompletionActionsGoToTheTerminalUnlessQuiet) {
+  for (bool quiet : {false, true}) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    test::CFakeClock clock;
+    CTerminalOptions options;
+    options.quiet = quiet;
+    CTerminalHost host(options, CTerminalIo{out, err, in}, clock);
+    EXPECT_EQ(host.CompletionOutput() == nullptr, quiet);
+  }
+}
+
+TEST(TerminalHost, TheProgressLineShowsTheItemThePhaseTheUnitsAndTheFolder) {
+  std::ostringstream out, err;
+  std::istringstream in;
+  test::CFakeClock clock;
+  CTerminalIo io{out, err, in};
+  io.errIsTerminal = true;
+  CTerminalHost host(CTerminalOptions(), io, clock);
+  CProgressInfo count;
+  count.count = "( 1 / 2 )";
+  host.Report(count);
+  ReportBar(host, EProgressKind::kStartItemBar, kItemBarPositions, 40);
+  ReportTexts(host, "【 ファイルの比較とコピー 】", "sub/", "a.txt");
+  ReportBar(host, EProgressKind::kAdvanceItemBar, -1, -1, 3);
+  const std::string shown = err.str();
+  const std::string last = shown.substr(shown.rfind('\r'));
+  EXPECT_EQ(last, "\r( 1 / 2 ) 【 ファイルの比較とコピー 】 3/40  sub/\x1b[K");
+  // A new side clears the phase and the folder; an item of unknown size counts units.
+  CProgressInfo side;
+  side.source = "/src2";
+  host.Report(side);
+  ReportBar(host, EProgressKind::kStartItemBar, 1, 1);
+  ReportBar(host, EProgressKind::kAdvanceItemBar, -1, -1, 2);
+  EXPECT_EQ(err.str().substr(err.str().rfind('\r')), "\r( 1 / 2 ) 2  \x1b[K");
+  host.EndProgress();
+  EXPECT_EQ(err.str().substr(err.str().rfind('\r')), "\r\x1b[K");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/tokens.h"
 #include "job/start_run.h"
 #include "platform/work_folders.h"
 #include "settings/app_settings.h"
@@ -83,12 +82,9 @@ class CMirrorRunner {
   CCopyPrm& Prm() { return Item().m_prm; }
 
   EStartOutcome Run(bool twoPass, bool reverse = false, bool test = false) {
-    CStartRequest request;
-    request.test = test;
-    request.reverse = reverse;
-    request.progressBars = twoPass;
-    CStartEnv env{m_host, m_settings, m_clock, m_flag, m_work, m_tokens, nullptr, nullptr, CRunSeams(), nullptr};
-    return StartRun(m_doc, request, env);
+    CStartEnv env{.host = m_host, .settings = m_settings, .clock = m_clock, .runFlag = m_flag, .workFolders = m_work};
+    CRunSnapshot snapshot = TakeRunSnapshot(m_doc);
+    return StartRun(snapshot, CStartRequest{.test = test, .reverse = reverse, .progressBars = twoPass}, env).m_outcome;
   }
 
   // The totals of the last run's summary.
@@ -105,7 +101,6 @@ class CMirrorRunner {
   test::CFakeClock m_clock;
   CRunFlag m_flag{1};
   CWorkFolders m_work;
-  CTokenExpander m_tokens{m_settings, m_clock};
   CQuorvelinDoc m_doc;
 };
 
@@ -387,7 +382,7 @@ TEST_P(MirrorTest, AFileThatCannotBeDeletedGoesThroughTheErrorPolicy) {
       runner.Item().m_strDstDir = locked;
       runner.Prm().m_bDelDst = 1;
       runner.Prm().m_nErrorMode = mode;
-      runner.m_host.m_errorAnswers = {kAnswerRetry, kAnswerContinue};
+      runner.m_host.m_errorAnswers = {EErrorAnswer::kRetry, EErrorAnswer::kContinue};
       const EStartOutcome outcome = runner.Run(twoPass);
       EXPECT_EQ(::access((locked + "/x.txt").c_str(), F_OK), 0);
       EXPECT_TRUE(Contains(runner.Log(), "※ 削除できません:" + locked + "/x.txt\r\n"));

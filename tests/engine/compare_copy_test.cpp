@@ -50,7 +50,7 @@ class CHost final : public test::CRecordingHost {
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const CProgressRecord& p : m_progress) {
-      if (p.kind == 2) lines.push_back("+" + std::to_string(p.increment));
+      if (p.kind == EProgressKind::kAdvanceItemBar) lines.push_back("+" + std::to_string(p.increment));
       if (p.folder != "\x01") lines.push_back("F " + p.folder);
       if (p.status != "\x01") lines.push_back(p.status == kCompare ? "S" : "S " + p.status);
       if (p.file != "\x01") lines.push_back("f " + p.file);
@@ -208,7 +208,7 @@ TEST_P(CompareCopyTest, OverwriteAskedAndAnsweredNoIsSkippedAndCountedNowhere) {
   Prm().m_nOverwriteMode = 3;  // the question tells where the previous file goes
   Prm().m_strMoveDir = m_tmp / "old<Y";
   Prm().m_bMoveDated = 1;
-  m_host.m_overwriteAnswers = {{false, kRememberNot}, {true, kRememberNot}};
+  m_host.m_overwriteAnswers = {{false, ERemember::kNot}, {true, ERemember::kNot}};
 
   ASSERT_EQ(RunPass(), 1);
 
@@ -260,7 +260,7 @@ TEST_P(CompareCopyTest, FolderMasksSelectWhichFoldersAreFilled) {
       test::DiffRows(test::ReadTree(m_dst), {{"keep/a.txt", "a", kNew}, {"keep/deep/b.txt", "b", kNew}}), "");
   EXPECT_EQ(m_run.m_count, Count(2, 2, 0));
   int steps = 0;
-  for (const auto& p : m_host.m_progress) steps += p.kind == 2 ? p.increment : 0;
+  for (const auto& p : m_host.m_progress) steps += p.kind == EProgressKind::kAdvanceItemBar ? p.increment : 0;
   EXPECT_EQ(steps, 6) << "three files and three folders";
 }
 
@@ -481,7 +481,7 @@ TEST_P(CompareCopyTest, CopyFailureAnsweredContinueWhileMoving) {
   m_run.m_pCopyListener = &listener;
   Build(m_src, {{"a.txt", "a", kNew}, {"b.txt", "b", kNew}, {"c.txt", "c", kNew}});
   Build(m_dst, {{"b.txt/", ""}});
-  m_host.m_errorAnswers = {kAnswerRetry, kAnswerContinue};
+  m_host.m_errorAnswers = {EErrorAnswer::kRetry, EErrorAnswer::kContinue};
 
   ASSERT_EQ(RunPass(), 1);
 
@@ -509,7 +509,7 @@ TEST_P(CompareCopyTest, CopyFailureAnsweredContinueWhileMoving) {
 TEST_P(CompareCopyTest, CopyFailureAnsweredStopEndsTheItem) {
   Build(m_src, {{"a.txt", "a", kNew}, {"b.txt", "b", kNew}});
   Build(m_dst, {{"a.txt/", ""}});
-  m_host.m_errorAnswers = {kAnswerStop};
+  m_host.m_errorAnswers = {EErrorAnswer::kStop};
   EXPECT_EQ(RunPass(), 0);
   EXPECT_EQ(PathKind(m_dst + "/b.txt"), EPathKind::kNothing);
   EXPECT_EQ(m_run.m_count, Count(0, 0, 0));
@@ -520,7 +520,7 @@ TEST_P(CompareCopyTest, FolderThatCannotBeCreated) {
   Build(m_dst, {{"sub", "a file in the folder's place"}});
   int code = 0;
   ASSERT_FALSE(CreateFolderPath(m_dst + "/sub", m_dst, &code));
-  m_host.m_errorAnswers = {kAnswerStop};
+  m_host.m_errorAnswers = {EErrorAnswer::kStop};
 
   EXPECT_EQ(RunPass(), 0);
 

@@ -312,7 +312,7 @@ TEST_F(DeletionTest, DeleteAnsweredNoForTheRunStopsEveryLaterDeletionSilently) {
   HoldSource(m_src);
   m_item.m_prm.m_bDelDst = 1;
   m_item.m_prm.m_bConfirmDelete = 1;
-  m_host.m_deleteAnswers.push_back({false, kRememberRun});
+  m_host.m_deleteAnswers.push_back({false, ERemember::kRun});
 
   ASSERT_EQ(Pass(), 1);
   EXPECT_EQ(m_host.m_deletes.size(), 1u);
@@ -429,7 +429,7 @@ TEST_F(DeletionTest, UnreadableSourceFolderWithholdsEveryDeletionBelowItsCounter
   BuildTree(m_dst, {{"a/f.txt", "f", kOld}, {"a/x.txt", "x"}, {"a/gone/y.txt", "y"}, {"a/deep/g.txt", "g", kOld},
                     {"b/k.txt", "k", kOld}, {"b/stale.txt", "s"}});
   m_item.m_prm.m_bDelDst = 1;
-  m_host.m_errorAnswers.push_back(kAnswerContinue);
+  m_host.m_errorAnswers.push_back(EErrorAnswer::kContinue);
 
   ASSERT_EQ(Pass(true, MarkSourceUnreadable("a")), 1);
   EXPECT_EQ(TreeDiff(m_dst, {{"a/f.txt", "f"}, {"a/x.txt", "x"}, {"a/gone/y.txt", "y"}, {"a/deep/g.txt", "g"},
@@ -446,7 +446,7 @@ TEST_F(DeletionTest, UnreadableFolderAnsweredStopEndsTheItem) {
   BuildTree(m_src, {{"a/f.txt", "f", kOld}});
   BuildTree(m_dst, {{"a/x.txt", "x"}});
   m_item.m_prm.m_bDelDst = 1;
-  m_host.m_errorAnswers.push_back(kAnswerStop);
+  m_host.m_errorAnswers.push_back(EErrorAnswer::kStop);
 
   EXPECT_EQ(Pass(true, MarkSourceUnreadable("a")), 0);
   EXPECT_EQ(TreeDiff(m_dst, {{"a/x.txt", "x"}}), "");
@@ -641,7 +641,7 @@ TEST_F(DeletionTest, FolderTreeDeletesOnlyOneSidedFoldersReadInFull) {
 struct CFailureCase {
   const char* name;
   int32_t errorMode;
-  std::vector<int32_t> answers;
+  std::vector<EErrorAnswer> answers;
   int result;
   bool deleted;
   size_t asked;
@@ -654,8 +654,8 @@ class DeleteOneEntryFailureTest : public DeletionTest, public ::testing::WithPar
 // A failure answered "continue" leaves the entry where it is: not deleted, and counted
 // as a failure rather than a deletion.
 const CFailureCase kFailureCases[] = {
-    {"RetryThenContinue", 1, {kAnswerRetry, kAnswerContinue}, 1, false, 2},
-    {"Stop", 1, {kAnswerStop}, 0, false, 1},
+    {"RetryThenContinue", 1, {EErrorAnswer::kRetry, EErrorAnswer::kContinue}, 1, false, 2},
+    {"Stop", 1, {EErrorAnswer::kStop}, 0, false, 1},
     {"PolicySkip", 2, {}, 1, false, 0},
     {"PolicyStop", 3, {}, 0, false, 0},
 };
@@ -667,7 +667,7 @@ TEST_P(DeleteOneEntryFailureTest, FailureGoesThroughTheErrorPolicy) {
   const CFailureCase& c = GetParam();
   m_item.m_prm.m_nErrorMode = c.errorMode;
   m_item.m_prm.m_bDiff = 1;
-  for (const int32_t answer : c.answers) m_host.m_errorAnswers.push_back(answer);
+  for (const EErrorAnswer answer : c.answers) m_host.m_errorAnswers.push_back(answer);
   HoldSource(m_src);
   m_run = std::make_unique<CItemRun>(m_item, m_flag, m_host, m_clock);
   m_run->m_pRun = &m_ctx;

@@ -31,7 +31,7 @@ constexpr char kPromptText[] = "コピーに失敗\n/src/a.txt\nアクセスが�
 // can see in the log while deciding.
 class CLogReadingHost : public CRecordingHost {
  public:
-  int32_t AskError(const std::string& prompt) override {
+  EErrorAnswer AskError(const std::string& prompt) override {
     m_logAtQuestion = ReadFileBytes(m_logPath);
     return CRecordingHost::AskError(prompt);
   }
@@ -95,12 +95,12 @@ TEST_F(ReportErrorTest, PolicyDecidesWhetherTheUserIsAskedAndTheLineIsAlwaysLogg
   const struct {
     int32_t policy;
     bool asked;
-    int32_t answer;  // the user answers 4 (retry) whenever asked
-  } cases[] = {{1, true, kAnswerRetry}, {2, false, kAnswerContinue}, {3, false, kAnswerStop},
-               {0, true, kAnswerRetry}, {4, true, kAnswerRetry}};
+    EErrorAnswer answer;  // the user answers retry whenever asked
+  } cases[] = {{1, true, EErrorAnswer::kRetry}, {2, false, EErrorAnswer::kContinue}, {3, false, EErrorAnswer::kStop},
+               {0, true, EErrorAnswer::kRetry}, {4, true, EErrorAnswer::kRetry}};
   for (const auto& c : cases) {
     m_host.m_errors.clear();
-    m_host.m_errorAnswers = {kAnswerRetry};
+    m_host.m_errorAnswers = {EErrorAnswer::kRetry};
     CItemRun& run = NewItem(0, 0, c.policy);
     ASSERT_TRUE(run.m_log.Open(m_dir / "log.txt", true, false, m_clock));
     EXPECT_EQ(ReportError(run, kLogText, kPromptText), c.answer) << "policy " << c.policy;
@@ -119,7 +119,7 @@ TEST_F(ReportErrorTest, TheAnswerIsPassedBackAndTheLogIsFlushedBeforeAsking) {
   CItemRun& run = NewItem();
   ASSERT_TRUE(run.m_log.Open(m_host.m_logPath, true, false, m_clock));
   run.m_log.WriteLine("前の行");
-  for (int32_t answer : {kAnswerContinue, kAnswerStop, kAnswerRetry}) {
+  for (EErrorAnswer answer : {EErrorAnswer::kContinue, EErrorAnswer::kStop, EErrorAnswer::kRetry}) {
     m_host.m_errorAnswers = {answer};
     EXPECT_EQ(ReportError(run, kLogText, kPromptText), answer);
   }
@@ -130,14 +130,14 @@ TEST_F(ReportErrorTest, TheAnswerIsPassedBackAndTheLogIsFlushedBeforeAsking) {
             "※ コピーに失敗:/src/a.txt\r\nアクセスが拒否されました\r\n"
             "※ コピーに失敗:/src/a.txt\r\nアクセスが拒否されました\r\n");
   // A host answering outside 2, 3 and 4 must not make the caller retry or go on blindly.
-  m_host.m_errorAnswers = {1};
-  EXPECT_EQ(ReportError(run, kLogText, kPromptText), kAnswerStop);
+  m_host.m_errorAnswers = {static_cast<EErrorAnswer>(1)};
+  EXPECT_EQ(ReportError(run, kLogText, kPromptText), EErrorAnswer::kStop);
 }
 
 TEST_F(ReportErrorTest, WithoutAPromptTheLogTextIsShownAndWithoutALogNothingIsWritten) {
   CItemRun& run = NewItem();
-  m_host.m_errorAnswers = {kAnswerContinue};
-  EXPECT_EQ(ReportError(run, kLogText, ""), kAnswerContinue);
+  m_host.m_errorAnswers = {EErrorAnswer::kContinue};
+  EXPECT_EQ(ReportError(run, kLogText, ""), EErrorAnswer::kContinue);
   ASSERT_EQ(m_host.m_errors.size(), 1u);
   EXPECT_EQ(m_host.m_errors[0], kLogText);
   EXPECT_FALSE(std::filesystem::exists(m_host.m_logPath));
@@ -174,8 +174,8 @@ TEST_F(ConfirmTest, RememberedAnswersDecideWithoutAskingInOppositeOrders) {
     CItemRun& run = NewItem(c.item, c.item);
     m_host.m_overwrites.clear();
     m_host.m_deletes.clear();
-    m_host.m_overwriteAnswers = {{false, kRememberNot}};
-    m_host.m_deleteAnswers = {{false, kRememberNot}};
+    m_host.m_overwriteAnswers = {{false, ERemember::kNot}};
+    m_host.m_deleteAnswers = {{false, ERemember::kNot}};
     const bool overwrite = Overwrite(run, path);
     const bool del = Delete(run, path);
     const std::string where = "run " + std::to_string(c.run) + " item " + std::to_string(c.item);
@@ -190,9 +190,9 @@ TEST_F(ConfirmTest, AnswersAreRememberedForTheItemOrTheRunAsChosen) {
   const struct {
     CConfirmAnswer answer;
     int32_t item, run;
-  } cases[] = {{{true, kRememberNot}, 0, 0},  {{false, kRememberNot}, 0, 0},
-               {{true, kRememberItem}, 1, 0}, {{false, kRememberItem}, 2, 0},
-               {{true, kRememberRun}, 1, 1},  {{false, kRememberRun}, 2, 2}};
+  } cases[] = {{{true, ERemember::kNot}, 0, 0},  {{false, ERemember::kNot}, 0, 0},
+               {{true, ERemember::kItem}, 1, 0}, {{false, ERemember::kItem}, 2, 0},
+               {{true, ERemember::kRun}, 1, 1},  {{false, ERemember::kRun}, 2, 2}};
   const std::string path = m_dir / "x.txt";
   for (const auto& c : cases) {
     m_ctx.m_nOverwriteDecision = m_ctx.m_nDeleteDecision = 0;
@@ -210,7 +210,7 @@ TEST_F(ConfirmTest, AnswersAreRememberedForTheItemOrTheRunAsChosen) {
 
 TEST_F(ConfirmTest, DoNotOverwriteForTheWholeRunIsNeverAskedAgainInAnyItem) {
   CItemRun& first = NewItem();
-  m_host.m_overwriteAnswers = {{false, kRememberRun}};
+  m_host.m_overwriteAnswers = {{false, ERemember::kRun}};
   EXPECT_FALSE(Overwrite(first, m_dir / "a"));
   EXPECT_FALSE(Overwrite(first, m_dir / "b"));
   CItemRun& second = NewItem();
@@ -220,7 +220,7 @@ TEST_F(ConfirmTest, DoNotOverwriteForTheWholeRunIsNeverAskedAgainInAnyItem) {
 
 TEST_F(ConfirmTest, DoNotOverwriteForThisItemAsksAgainInTheNextItem) {
   CItemRun& first = NewItem();
-  m_host.m_overwriteAnswers = {{false, kRememberItem}, {true, kRememberNot}};
+  m_host.m_overwriteAnswers = {{false, ERemember::kItem}, {true, ERemember::kNot}};
   EXPECT_FALSE(Overwrite(first, m_dir / "a"));
   EXPECT_FALSE(Overwrite(first, m_dir / "b"));
   EXPECT_EQ(m_host.m_overwrites.size(), 1u);
@@ -231,8 +231,8 @@ TEST_F(ConfirmTest, DoNotOverwriteForThisItemAsksAgainInTheNextItem) {
 
 TEST_F(ConfirmTest, RunNoThenAnItemWithoutConfirmationOverwritesButDoesNotDelete) {
   CItemRun& first = NewItem();
-  m_host.m_overwriteAnswers = {{false, kRememberRun}};
-  m_host.m_deleteAnswers = {{false, kRememberRun}};
+  m_host.m_overwriteAnswers = {{false, ERemember::kRun}};
+  m_host.m_deleteAnswers = {{false, ERemember::kRun}};
   EXPECT_FALSE(Overwrite(first, m_dir / "a"));
   EXPECT_FALSE(Delete(first, m_dir / "a"));
   // A later item with both confirmations off starts with yes remembered.

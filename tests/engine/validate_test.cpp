@@ -31,12 +31,14 @@ constexpr char kCollision[] =
 constexpr char kPackAllFirst[] =
     "（ｺﾋﾟｰ一覧）をまとめて１つにする場合は１つ目の設定を「圧縮する」に設定する必要があります";
 
-class CFakeArchiver : public IArchiverLoader {
+class CFakeArchiver : public IRunArchiver {
  public:
-  bool Load() override {
+  bool Available() override {
     ++m_nLoads;
     return m_bFound;
   }
+  std::string Extract(const std::string&, const std::string&, const std::string&) override { return "unused"; }
+  std::string Pack(const std::string&, const std::string&, const std::string&) override { return "unused"; }
   bool m_bFound = true;
   int m_nLoads = 0;
 };
@@ -83,7 +85,12 @@ class ValidateTest : public ::testing::Test {
   int Validate(CCopyDirInfo& item, int index = 0) { return ValidateItem(item, m_masks, index, 1, m_env); }
   // The same environment with another host, for a table whose rows each count messages.
   CValidateEnv EnvWith(IMessageHost& host) {
-    return CValidateEnv{host, m_tokens, m_settings, m_work, m_clock, nullptr, &m_archiver, {}};
+    return CValidateEnv{.host = host,
+                        .tokens = m_tokens,
+                        .settings = m_settings,
+                        .workFolders = m_work,
+                        .clock = m_clock,
+                        .archiver = &m_archiver};
   }
   // The texts shown, in order.
   std::vector<std::string> Shown() const {
@@ -103,7 +110,7 @@ class ValidateTest : public ::testing::Test {
   CWorkFolders m_work;
   CMessageRecorder m_host;
   CFakeArchiver m_archiver;
-  CValidateEnv m_env{m_host, m_tokens, m_settings, m_work, m_clock, nullptr, &m_archiver, {}};
+  CValidateEnv m_env = EnvWith(m_host);
   CItemMasks m_masks;
 };
 
@@ -441,6 +448,38 @@ TEST_F(ValidateTest, PackingIntoOneNeedsAPackingFirstItemAndIsCheckedAfterEveryI
   ASSERT_EQ(m_host.Shown().size(), 1u);
   EXPECT_EQ(m_host.Shown()[0].text, kPackAllFirst);
   EXPECT_EQ(m_host.Shown()[0].icon, EMsgIcon::kError);
+}
+
+TEST_F(ValidateTest, TheWholeListArchiveMustBeSetUpByTheFirstItem) {
+  const struct {
+    bool pack1, all1, pack2, all2, refused;
+  } cases[] = {
+      {false, false, true, true, true},    // the first item does not pack
+      {false, false, false, true, true},   // the same, whatever the later item does
+      {true, false, true, true, true},     // it packs, but not into the whole-list archive
+      {true, false, false, true, false},   // a flag left on an item that does not pack
+      {true, true, true, true, false},
+      {true, true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    CMessageRecorder host;
+    CValidateEnv env = EnvWith(host);
+    CCopyDirList list;
+    list.m_items.Add(PackingItem(m_dir / "out1", c.all1));
+    list.m_items[0].m_prm.m_bPack = c.pack1;
+    list.m_items.Add(PackingItem(m_dir / "out2", c.all2));
+    list.m_items[1].m_prm.m_bPack = c.pack2;
+    list.m_items[1].m_prm.m_strPacName = "other";
+    std::vector<CItemMasks> masks;
+    const std::string what = std::to_string(c.pack1) + std::to_string(c.all1) + std::to_string(c.pack2) +
+                             std::to_string(c.all2);
+    EXPECT_EQ(ValidateList(list, masks, env), c.refused ? 0 : 1) << what;
+    EXPECT_EQ(host.Shown().size(), c.refused ? 1u : 0u) << what;
+    if (c.refused && !host.Shown().empty()) {
+      EXPECT_EQ(host.Shown()[0].text, kPackAllFirst) << what;
+    }
+    ASSERT_EQ(m_work.CleanUp(m_host), 1);
+  }
 }
 
 TEST_F(ValidateTest, AFailingItemStopsTheListAndLeavesTheEarlierOnesPrepared) {

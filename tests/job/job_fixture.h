@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class CSequenceHost : public CRecordingHost {
  public:
   void ResetTexts() override {
     CRecordingHost::ResetTexts();
-    m_progress.push_back({"reset", "\x01", "\x01", "\x01", "\x01", "\x01", 0, -1, -1, 0});
+    m_progress.push_back({"reset", "\x01", "\x01", "\x01", "\x01", "\x01", EProgressKind::kTexts, -1, -1, 0});
   }
 };
 
@@ -63,6 +64,18 @@ class CFakePlugins : public IRunPlugins {
   void Record(const char* what, const CItemRun& run) { m_calls.push_back(StrPrintf("%s %d", what, run.m_nIndex + 1)); }
 };
 
+// Writes down the completion actions in the order they happen.
+class CRecordingCompletion final : public ICompletionOutput {
+ public:
+  void WarningSound() override { m_events.push_back("warning sound"); }
+  void PlayTune(std::span<const CToneStep> steps) override {
+    m_events.push_back(StrPrintf("tune of %zu", steps.size()));
+  }
+  void PlayWav(const std::string& path) override { m_events.push_back("wav " + path); }
+  void SendMessage(const std::string& to, const std::string&) override { m_events.push_back("send " + to); }
+  std::vector<std::string> m_events;
+};
+
 class CJobFixture {
  public:
   CJobFixture() { ::mkdir(m_home.c_str(), 0700); }
@@ -82,7 +95,12 @@ class CJobFixture {
 
   // Validates the list and runs it as the start command would. Returns RunList's result.
   int RunJob(bool singlePass, bool test = false, bool reverse = false) {
-    CValidateEnv validate{m_host, m_tokens, m_settings, m_work, m_clock, nullptr, nullptr, {}};
+    CValidateEnv validate{.host = m_host,
+                          .tokens = m_tokens,
+                          .settings = m_settings,
+                          .workFolders = m_work,
+                          .clock = m_clock,
+                          .archiver = m_seams.archiver};
     std::vector<CItemMasks> masks;
     EXPECT_EQ(ValidateList(m_list, masks, validate), 1);
     EXPECT_TRUE(m_work.Buffers().Allocate(64 * 1024, &m_host));
@@ -120,7 +138,7 @@ class CJobFixture {
   CWorkFolders m_work;
   CRunFlag m_flag{1};
   CFakePlugins m_plugins;
-  CRunSeams m_seams{&m_plugins, nullptr, nullptr};
+  CRunSeams m_seams{.plugins = &m_plugins};
   CCopyDirList m_list;
   CCopyCount m_totals;
   std::string m_lastLogPath;

@@ -105,7 +105,7 @@ TEST_F(LogOpenTest, AnOpenThatFailsGoesThroughTheErrorPolicy) {
   ::mkdir(LogFile().c_str(), 0755);  // a folder where the file should be
   const std::string prompt = "ログファイルを開けられません\n" + LogFile();
   // Ask: retry once, then go on without a log.
-  m_host.m_errorAnswers = {kAnswerRetry, kAnswerContinue};
+  m_host.m_errorAnswers = {EErrorAnswer::kRetry, EErrorAnswer::kContinue};
   OpenAndWrite(0, false, "line");
   EXPECT_EQ(m_host.m_errors, (std::vector<std::string>{prompt, prompt}));
   EXPECT_EQ(PathKind(LogFile()), EPathKind::kFolder);

@@ -16,6 +16,7 @@ namespace ostrivane {
 namespace {
 
 using test::CJobFixture;
+using test::CRecordingCompletion;
 using test::CTreeRow;
 using test::DiffRows;
 using test::ReadTree;
@@ -31,8 +32,8 @@ class RunListTest : public ::testing::Test, public CJobFixture {
         out.push_back("reset");
       } else if (p.count != "\x01") {
         out.push_back(p.count);
-      } else if (p.kind == 1 || p.kind == 3 || p.kind == 4) {
-        out.push_back(StrPrintf("kind %d %d/%d", p.kind, p.steps, p.total));
+      } else if (p.kind != EProgressKind::kTexts && p.kind != EProgressKind::kAdvanceItemBar) {
+        out.push_back(StrPrintf("kind %d %d/%d", static_cast<int>(p.kind), p.steps, p.total));
       }
     }
     return out;
@@ -138,6 +139,26 @@ TEST_F(RunListTest, TheSummaryHasTheTotalsOfEveryItem) {
   EXPECT_EQ(totals.m_nCreatedFolders, 4);  // sub and sub/deep in each destination
   EXPECT_TRUE(m_host.m_overwrites.empty());  // the item does not confirm
   EXPECT_EQ(DiffRows(ReadTree(m_dir / "dst2"), m_tree), "");
+}
+
+TEST_F(RunListTest, TheCompletionActionsFollowTheSummaryOfACompletedRunOnly) {
+  Tree("src", m_tree);
+  AddItem("src", "dst");
+  m_list.m_bNetSend = 1;
+  m_list.m_bSound = 1;
+  m_list.m_strNetTo = "pc01";
+  CRecordingCompletion completion;
+  m_host.m_pCompletion = &completion;
+  ASSERT_EQ(RunJob(true), 1);
+  ASSERT_EQ(m_host.m_summaries.size(), 1u);
+  EXPECT_EQ(completion.m_events, (std::vector<std::string>{"send pc01", "tune of 5"}));
+
+  // A run that stops shows no summary, and nothing follows it.
+  completion.m_events.clear();
+  m_plugins.m_nRefuseStart = 1;
+  EXPECT_EQ(RunJob(true), 0);
+  EXPECT_TRUE(completion.m_events.empty());
+  EXPECT_EQ(m_host.m_summaries.size(), 1u);
 }
 
 TEST_F(RunListTest, TheItemsSummaryLinesCloseItsLog) {

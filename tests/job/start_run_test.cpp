@@ -18,15 +18,11 @@ namespace ostrivane {
 namespace {
 
 using test::CJobFixture;
+using test::CRecordingCompletion;
 using test::CTreeRow;
 using test::DiffRows;
 using test::ReadFileBytes;
 using test::ReadTree;
-
-class CFoundArchiver : public IArchiverLoader {
- public:
-  bool Load() override { return true; }
-};
 
 class StartRunTest : public ::testing::Test, public CJobFixture {
  protected:
@@ -46,11 +42,14 @@ class StartRunTest : public ::testing::Test, public CJobFixture {
     std::string error;
     ASSERT_TRUE(m_doc.OnSaveDocument(m_docPath, error)) << error;
   }
+  // Runs the document as a front end does: a snapshot, the run, then the result applied
+  // to the document.
   EStartOutcome Start(bool test = false, bool quiet = false) {
-    CStartRequest request;
-    request.test = test;
-    request.quiet = quiet;
-    return StartRun(m_doc, request, m_env);
+    CRunSnapshot snapshot = TakeRunSnapshot(m_doc, m_lastLogPath);
+    m_result = StartRun(snapshot, CStartRequest{.test = test, .quiet = quiet}, m_env);
+    m_lastLogPath = m_result.m_strLastLogPath;
+    EXPECT_TRUE(ApplyRunResult(m_result, m_doc, m_host));
+    return m_result.m_outcome;
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -61,9 +60,14 @@ class StartRunTest : public ::testing::Test, public CJobFixture {
   const std::vector<CTreeRow> m_tree = {{"a.txt", "alpha", 1000000000}, {"sub/b.txt", "bravo", 1000000000}};
   std::string m_docPath = m_dir / "list.qvn";
   CQuorvelinDoc m_doc;
-  CFoundArchiver m_archiver;
   std::string m_lastLogPath;
-  CStartEnv m_env{m_host, m_settings, m_clock, m_flag, m_work, m_tokens, nullptr, &m_archiver, m_seams, &m_lastLogPath};
+  CRunResult m_result;
+  CStartEnv m_env{.host = m_host,
+                  .settings = m_settings,
+                  .clock = m_clock,
+                  .runFlag = m_flag,
+                  .workFolders = m_work,
+                  .seams = m_seams};
 };
 
 TEST_F(StartRunTest, ARunCompletesCleansUpAndLeavesTheListAsItWas) {
@@ -75,6 +79,7 @@ TEST_F(StartRunTest, ARunCompletesCleansUpAndLeavesTheListAsItWas) {
   EXPECT_EQ(DiffRows(ReadTree(m_dir / "dst"), m_tree), "");
   ASSERT_EQ(m_host.m_summaries.size(), 1u);
   EXPECT_EQ(m_host.m_summaries[0].m_nCopiedFiles, 2);
+  EXPECT_EQ(m_result.m_totals, m_host.m_summaries[0]);
   EXPECT_EQ(m_host.m_notices, (std::vector<std::string>{"後始末中...|しばらくお待ちください"}));
   EXPECT_TRUE(m_work.Folders().IsEmpty());
   EXPECT_EQ(m_work.Buffers().Work(), nullptr);
@@ -85,7 +90,32 @@ TEST_F(StartRunTest, ARunCompletesCleansUpAndLeavesTheListAsItWas) {
   EXPECT_EQ(m_host.m_openedLogs, (std::vector<std::string>{"notepad|" + m_home + "/osv@log.txt"}));
 }
 
+TEST_F(StartRunTest, TheRunWorksOnItsSnapshotAndNeverOnTheDocument) {
+  // What a window showing the document would see while the run is under way.
+  std::string docSource = "not looked at";
+  const CCopyDirInfo* runItem = nullptr;
+  std::string runSource;
+  m_plugins.m_onStart = [&](CItemRun& run) {
+    docSource = m_doc.m_list.m_items.GetAt(0).m_strSrc;
+    runItem = run.m_pItem;
+    runSource = run.m_pItem->m_strSrc;
+  };
+  const std::string before = m_doc.Serialize();
+  CRunSnapshot snapshot = TakeRunSnapshot(m_doc, "/earlier/log.txt");
+  const CRunResult result = StartRun(snapshot, CStartRequest(), m_env);
+  EXPECT_EQ(result.m_outcome, EStartOutcome::kCompleted);
+  EXPECT_EQ(docSource, "");
+  EXPECT_EQ(runItem, &snapshot.m_list.m_items.GetAt(0));
+  EXPECT_EQ(runSource, m_dir / "src");
+  EXPECT_EQ(m_doc.Serialize(), before);
+  // The snapshot's working state is cleared; what the front end applies is returned.
+  EXPECT_TRUE(snapshot.m_list.m_items.GetAt(0).m_strSrc.empty());
+  EXPECT_EQ(result.m_strLastLogPath, m_home + "/osv@log.txt");
+  EXPECT_FALSE(result.m_dtLastRun);  // LastRunDate is off
+}
+
 TEST_F(StartRunTest, RefusalsBeforeAnythingRuns) {
+  m_settings.LastRunDate = 1;  // a refused run has no completion to record
   const struct {
     const char* name;
     std::function<void(CQuorvelinDoc&)> change;
@@ -109,6 +139,7 @@ TEST_F(StartRunTest, RefusalsBeforeAnythingRuns) {
     const std::string changed = m_doc.Serialize();
     m_host.m_messages.clear();
     EXPECT_EQ(Start(), EStartOutcome::kRefused) << c.name;
+    EXPECT_FALSE(m_result.m_dtLastRun) << c.name;
     EXPECT_EQ(Texts(), std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(m_host.m_messages[0].icon, EMsgIcon::kInformation) << c.name;
     EXPECT_EQ(m_doc.Serialize(), changed) << c.name;
@@ -138,6 +169,8 @@ TEST_F(StartRunTest, TheLastCompletionDateIsSavedWhenAskedFor) {
   m_settings.LastRunDate = 1;
   m_clock.SetNow(1200000000);
   EXPECT_EQ(Start(true), EStartOutcome::kCompleted);
+  ASSERT_TRUE(m_result.m_dtLastRun);
+  EXPECT_TRUE(SameSecond(*m_result.m_dtLastRun, DateTimeFromUnix(1200000000)));
   CQuorvelinDoc read;
   std::string message;
   ASSERT_EQ(read.OnOpenDocument(m_docPath, message), EDocOpenResult::kOpened) << message;
@@ -167,9 +200,12 @@ TEST_F(StartRunTest, TheOpenDocumentIsNeverOverwrittenOrDeleted) {
   EXPECT_EQ(ReadFileBytes(m_docPath), document);
 }
 
-TEST_F(StartRunTest, AQuietRunShowsNoSummaryAndNoNotice) {
+TEST_F(StartRunTest, AQuietRunShowsNoSummaryAndNoNoticeAndPlaysNothing) {
+  CRecordingCompletion completion;
+  m_host.m_pCompletion = &completion;
   EXPECT_EQ(Start(false, true), EStartOutcome::kCompleted);
   EXPECT_TRUE(m_host.m_summaries.empty());
+  EXPECT_TRUE(completion.m_events.empty());
   EXPECT_TRUE(m_host.m_notices.empty());
   EXPECT_EQ(DiffRows(ReadTree(m_dir / "dst"), m_tree), "");
 }

@@ -365,6 +365,11 @@ TEST_F(DocumentTest, OpenSaveAndTheDocumentPath) {
   EXPECT_EQ(doc.m_path.m_strName, "list");
   EXPECT_FALSE(doc.m_bModified);
   EXPECT_EQ(ReadFileBytes(dir / "list.qvn"), doc.Serialize());
+  // Saved again under the path it holds (the Save command), twice: the path stays.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(doc.OnSaveDocument(doc.m_path.m_strFull, error)) << error;
+    EXPECT_EQ(doc.m_path.m_strFull, dir / "list.qvn");
+  }
 
   CQuorvelinDoc other(&m_plugins);
   other.OnNewDocument();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/run_host.h"
-#include "settings/copy_dir_list.h"
 
 namespace ostrivane::test {
 
@@ -20,7 +19,8 @@ class CRecordingHost : public IRunHost {
   };
   struct CProgressRecord {
     std::string count, source, destination, status, folder, file;
-    int32_t kind, steps, total, increment;
+    EProgressKind kind;
+    int32_t steps, total, increment;
   };
 
   // IMessageHost
@@ -37,25 +37,24 @@ class CRecordingHost : public IRunHost {
   }
   void ResetTexts() override { ++m_resets; }
   // IRunHost
-  int32_t AskError(const std::string& prompt) override {
+  EErrorAnswer AskError(const std::string& prompt) override {
     m_errors.push_back(prompt);
-    return m_errorAnswers.empty() ? kAnswerContinue : Pop(m_errorAnswers);
+    return m_errorAnswers.empty() ? EErrorAnswer::kContinue : Pop(m_errorAnswers);
   }
   CConfirmAnswer AskOverwrite(const COverwriteQuestion& question) override {
     m_overwrites.push_back(question);
-    return m_overwriteAnswers.empty() ? CConfirmAnswer{true, kRememberNot} : Pop(m_overwriteAnswers);
+    return m_overwriteAnswers.empty() ? CConfirmAnswer{.yes = true} : Pop(m_overwriteAnswers);
   }
   CConfirmAnswer AskDelete(const CDeleteQuestion& question) override {
     m_deletes.push_back(question);
-    return m_deleteAnswers.empty() ? CConfirmAnswer{true, kRememberNot} : Pop(m_deleteAnswers);
+    return m_deleteAnswers.empty() ? CConfirmAnswer{.yes = true} : Pop(m_deleteAnswers);
   }
   std::unique_ptr<INotice> OpenNotice(const std::string& first, const std::string& second) override {
     m_notices.push_back(first + "|" + second);
     return std::make_unique<CNotice>();
   }
-  void ShowSummary(const CCopyCount& totals, const CCopyDirList& list) override {
-    m_summaries.push_back(totals);
-  }
+  void ShowSummary(const CCopyCount& totals) override { m_summaries.push_back(totals); }
+  ICompletionOutput* CompletionOutput() override { return m_pCompletion; }
   void OpenLog(const std::string& program, const std::string& path) override {
     m_openedLogs.push_back(program + "|" + path);
   }
@@ -78,9 +77,10 @@ class CRecordingHost : public IRunHost {
   std::vector<std::string> m_notices;
   std::vector<CCopyCount> m_summaries;
   std::vector<std::string> m_openedLogs;
+  ICompletionOutput* m_pCompletion = nullptr;  // what the completion actions go to
 
   std::deque<EMsgAnswer> m_messageAnswers;
-  std::deque<int32_t> m_errorAnswers;
+  std::deque<EErrorAnswer> m_errorAnswers;
   std::deque<CConfirmAnswer> m_overwriteAnswers;
   std::deque<CConfirmAnswer> m_deleteAnswers;
 
