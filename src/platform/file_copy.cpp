@@ -18,6 +18,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/local_time.h"
+#include "platform/split_path.h"
 #include "platform/system_error.h"
 
 namespace ostrivane {

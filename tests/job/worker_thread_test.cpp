@@ -244,7 +244,7 @@ TEST_F(WorkerThreadRun, ARunThatIsNotStoppedCompletesAndItsResultIsAppliedHere) 
     EXPECT_EQ(DiffRows(ReadTree(m_dir / "dst"), m_tree), "");
     EXPECT_TRUE(m_work.Folders().IsEmpty());
     EXPECT_EQ(m_host.m_logs, std::vector<std::string>{m_dir / "home/dst.log"});
-    RemoveTreeSilently(m_dir / "dst");
+    ASSERT_TRUE(RemoveTreeSilently(m_dir / "dst"));
   }
   // The completion date reached the document through the result, and was saved; nothing
   // else of the document changed.
@@ -287,8 +287,8 @@ TEST_F(WorkerThreadRun, AStopFromTheFrontEndEndsTheRunCleanly) {
     EXPECT_EQ(m_host.m_logs.size(), 2u);
     EXPECT_TRUE(m_host.m_messages.empty());
     EXPECT_EQ(m_host.m_notices, std::vector<std::string>{"後始末中..."});
-    RemoveTreeSilently(m_dir / "dst1");
-    RemoveTreeSilently(m_dir / "dst2");
+    ASSERT_TRUE(RemoveTreeSilently(m_dir / "dst1"));
+    ASSERT_TRUE(RemoveTreeSilently(m_dir / "dst2"));
   }
 }
 
