@@ -1,0 +1,44 @@
+#include "history/restore.h"
+
+#include "core/forbidden_chars.h"
+#include "core/text.h"
+#include "platform/file_ops.h"
+
+namespace ostrivane {
+
+ERestoreSource RestoreSourceOf(const CCopyDirInfo& item) {
+  if (!item.m_prm.m_bDiff) return ERestoreSource::kNoGenerations;
+  return item.m_prm.m_bPack ? ERestoreSource::kPacked : ERestoreSource::kStore;
+}
+
+bool ResolveStoreRoot(const CCopyDirInfo& item, CTokenExpander& tokens, std::string& root, std::string& message) {
+  std::string src = item.m_strSrcDir;
+  tokens.ExpandTokens(src, item.m_strSrcDir, item.m_strDstDir, true, true, true);
+  root = item.m_strDstDir;
+  tokens.ExpandTokens(root, src, item.m_strDstDir, true, true, true);
+  StripTrailingBackslash(root);
+  message = CheckForbiddenChars(EForbiddenField::kDestFolder, root);
+  return message.empty();
+}
+
+bool OpenForRestore(CDiffStore& store, const std::string& root, CDiffEnv& env) {
+  // Restore keeps no maximum: it never saves.
+  return store.Open(root, std::string(), 999, env);
+}
+
+bool RestoreGeneration(CDiffStore& store, int32_t number, const std::string& folder, CDiffEnv& env,
+                       std::string& message) {
+  // "/." looks through a restore folder that is a link to a folder.
+  if (folder.empty() || PathKind(folder + "/.") != 2) {
+    message = kRestoreFolderInaccessible;
+    return false;
+  }
+  if (store.Find(number) == nullptr) {
+    message = kChooseRestoreData;
+    return false;
+  }
+  store.SetTarget(folder);
+  return store.Rebuild(number + 1, env);
+}
+
+}  // namespace ostrivane
