@@ -1,6 +1,7 @@
 // Saving a run as a new generation, and the rotation that keeps the number of
 // generations within the maximum.
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/str_format.h"
 #include "engine/tree_ops.h"
@@ -23,8 +24,9 @@ constexpr int32_t kHighestNumber = 999;
 // root are no record of this store's.
 std::vector<std::string> PlainPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
   for (const std::string& path : paths) {
-    if (IsPlainRelativePath(path) && std::find(out.begin(), out.end(), path) == out.end()) out.push_back(path);
+    if (IsPlainRelativePath(path) && seen.insert(path).second) out.push_back(path);
   }
   return out;
 }
@@ -58,20 +60,20 @@ bool CopyOneChanged(const std::string& target, const std::string& fileFolder, co
 
 bool CDiffStore::Save(CDiffEnv& env, const CDateTime& when, const std::string& note) {
   if (m_changed.empty() && m_deleted.empty()) return true;
-  // Numbers end at 999: a store that has used them up is numbered afresh first.
-  if (m_nCount > kHighestNumber) {
-    std::vector<int32_t> all;
-    for (const CDiffGeneration& gen : m_gens) all.push_back(gen.m_nNumber);
-    if (!Renumber(all, env)) return false;
-  }
-  if (m_nCount > kHighestNumber) {
-    const std::string last = GenerationPath(kHighestNumber);
-    env.reporter.Report(StrPrintf(kIndexDamaged, last.c_str(), GenerationName(kHighestNumber).c_str()));
-    return false;
-  }
+  if (m_nCount > kHighestNumber && !FreeHighestNumber(env)) return false;
   if (!WriteNewGeneration(m_nCount, env, when, note)) return false;
   ClearRunState();
   return Rotate(env);
+}
+
+// Numbers end at 999. A store that has used up the last one (numbers left free
+// between its generations, or kept under a higher maximum) is numbered afresh, and
+// rotated when that is not enough.
+bool CDiffStore::FreeHighestNumber(CDiffEnv& env) {
+  std::vector<int32_t> all;
+  for (const CDiffGeneration& gen : m_gens) all.push_back(gen.m_nNumber);
+  if (!Renumber(all, env)) return false;
+  return m_nCount <= kHighestNumber || Rotate(env);
 }
 
 bool CDiffStore::WriteNewGeneration(int32_t number, CDiffEnv& env, const CDateTime& when, const std::string& note) {
@@ -142,7 +144,8 @@ bool CDiffStore::Rotate(CDiffEnv& env) {
   for (const CDiffGeneration& gen : m_gens) numbers.push_back(gen.m_nNumber);
   const size_t count = numbers.size();
   const auto maximum = static_cast<size_t>(m_nMaximum);
-  if (count <= maximum) return true;
+  // Numbers a rename that did not finish left free are closed up.
+  if (count <= maximum) return Renumber(numbers, env);
   if (maximum == 1) {
     for (size_t i = 1; i < count; ++i) {
       if (!Merge(numbers[i], numbers[0], true, env)) return false;
@@ -171,13 +174,14 @@ bool CDiffStore::Merge(int32_t newer, int32_t older, bool olderIsBase, CDiffEnv&
   const std::string intoFolder = GenerationPath(older);
   const std::string intoFiles = JoinPath(intoFolder, kFileFolder);
   std::vector<std::string>& deleted = into->m_index.m_deleted;
+  std::unordered_set<std::string> listed(deleted.begin(), deleted.end());
   for (const std::string& rel : from->m_index.m_deleted) {
     if (!AttemptToEnd(env, [&](std::string& message) {
           return RemoveBelow(intoFiles, rel, kFolderDeleteFailed, env, message);
         })) {
       return false;
     }
-    if (!olderIsBase && std::find(deleted.begin(), deleted.end(), rel) == deleted.end()) deleted.push_back(rel);
+    if (!olderIsBase && listed.insert(rel).second) deleted.push_back(rel);
   }
   const std::string fromFiles = JoinPath(fromFolder, kFileFolder);
   if (!AttemptToEnd(env, [&](std::string& message) { return LayTree(fromFiles, intoFiles, env, message); })) {

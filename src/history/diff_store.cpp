@@ -115,8 +115,14 @@ bool CDiffStore::List(CDiffEnv& env) {
 bool CDiffStore::Rebuild(int32_t count, CDiffEnv& env) {
   for (int32_t i = 0; i < count; ++i) {
     if (env.notice) env.notice->SetSubText(StrPrintf(kRebuildStep, i + 1, count));
-    const CDiffGeneration* gen = Find(i);
-    if (gen ? !ApplyGeneration(*gen, env) : !ApplyMissing(i, env)) return false;
+    if (const CDiffGeneration* gen = Find(i)) {
+      if (!ApplyGeneration(*gen, env)) return false;
+      continue;
+    }
+    bool leftOut = false;
+    if (!ApplyMissing(i, env, leftOut)) return false;
+    // One answer covers every number up to the next generation.
+    while (leftOut && i + 1 < count && Find(i + 1) == nullptr) ++i;
   }
   return true;
 }
@@ -137,8 +143,8 @@ bool CDiffStore::ApplyGeneration(const CDiffGeneration& gen, CDiffEnv& env) {
 
 // A number between others without its generation (removed by hand, a rename that did
 // not finish): reported as the copy of its files failing. Trying again looks for it
-// anew; going on leaves it out.
-bool CDiffStore::ApplyMissing(int32_t number, CDiffEnv& env) {
+// anew; going on leaves it out (and the next save numbers the generations afresh).
+bool CDiffStore::ApplyMissing(int32_t number, CDiffEnv& env, bool& leftOut) {
   CDiffGeneration gen;
   const EStepResult result = Attempt(env, [&](std::string& message) {
     const std::string folder = GenerationPath(number);
@@ -146,8 +152,8 @@ bool CDiffStore::ApplyMissing(int32_t number, CDiffEnv& env) {
     message = StrPrintf(kCopyFailed, StrPrintf(kMissingGeneration, JoinPath(folder, kFileFolder).c_str()).c_str());
     return false;
   });
-  if (result == EStepResult::kSkipped) return true;
-  return result == EStepResult::kDone && ApplyGeneration(gen, env);
+  leftOut = result == EStepResult::kSkipped;
+  return leftOut || (result == EStepResult::kDone && ApplyGeneration(gen, env));
 }
 
 }  // namespace ostrivane

@@ -55,7 +55,8 @@ class CDiffStore {
   void SetTarget(const std::string& target) { m_strTarget = target; }
 
   // Applies generations 0 to count - 1 to the target, in order of their numbers. A
-  // number without a generation is reported as its copy failure.
+  // number without a generation is reported as its copy failure (once for a run of
+  // such numbers).
   bool Rebuild(int32_t count, CDiffEnv& env);
   bool RebuildAll(CDiffEnv& env) { return Rebuild(m_nCount, env); }
 
@@ -68,7 +69,8 @@ class CDiffStore {
   }
 
   // Writes the recorded changes as a new generation (none when nothing was recorded),
-  // then merges the oldest generations until at most the maximum are kept.
+  // then merges the oldest generations until at most the maximum are kept, numbered
+  // from 0 without gaps.
   bool Save(CDiffEnv& env, const CDateTime& when, const std::string& note);
 
   const std::string& Root() const { return m_strRoot; }
@@ -83,8 +85,9 @@ class CDiffStore {
   bool List(CDiffEnv& env);
   bool ReadGeneration(int32_t number, CDiffGeneration& gen, std::string& message) const;
   bool ApplyGeneration(const CDiffGeneration& gen, CDiffEnv& env);
-  bool ApplyMissing(int32_t number, CDiffEnv& env);
+  bool ApplyMissing(int32_t number, CDiffEnv& env, bool& leftOut);
   // Saving (diff_save.cpp).
+  bool FreeHighestNumber(CDiffEnv& env);
   bool WriteNewGeneration(int32_t number, CDiffEnv& env, const CDateTime& when, const std::string& note);
   bool CopyChangedFiles(const std::string& fileFolder, CDiffEnv& env);
   bool WriteIndex(const std::string& folder, const CDiffIndex& index, CDiffEnv& env);

@@ -26,11 +26,31 @@ bool OpenForRestore(CDiffStore& store, const std::string& root, CDiffEnv& env) {
   return store.Open(root, std::string(), 999, env);
 }
 
+namespace {
+
+// True when folder is root itself or lies inside one of its generations, links
+// followed on both sides.
+bool InsideStore(const std::string& root, const std::string& folder) {
+  std::string store, target;
+  if (!ResolvedPath(root, store) || !ResolvedPath(folder, target)) return false;
+  if (target == store) return true;
+  if (target.compare(0, store.size() + 1, store + "/") != 0) return false;
+  const std::string below = target.substr(store.size() + 1);
+  int32_t number = 0;
+  return ParseGenerationName(below.substr(0, below.find('/')), number);
+}
+
+}  // namespace
+
 bool RestoreGeneration(CDiffStore& store, int32_t number, const std::string& folder, CDiffEnv& env,
                        std::string& message) {
   // "/." looks through a restore folder that is a link to a folder.
   if (folder.empty() || PathKind(folder + "/.") != 2) {
     message = kRestoreFolderInaccessible;
+    return false;
+  }
+  if (InsideStore(store.Root(), folder)) {
+    message = kRestoreIntoStore;
     return false;
   }
   if (store.Find(number) == nullptr) {

@@ -102,8 +102,11 @@ TEST_F(CliHistoryTest, RefusalsExitWithTheReason) {
       {{"restore", m_doc, "1", "5", m_into}, "restore: item 1 has no generation 5"},
       {{"restore", m_doc, "1", "1", missing}, "restore: 指定の復元先にはアクセスできません"},
       {{"restore", m_doc, "1", "1", m_doc}, "restore: 指定の復元先にはアクセスできません"},
+      {{"restore", m_doc, "1", "1", m_dst}, "restore: 世代管理フォルダの中には復元できません"},
+      {{"restore", m_doc, "1", "1", m_dst + "/DIFF000/FILE"}, "restore: 世代管理フォルダの中には復元できません"},
       {{"generations", m_dir / "nothing.qvn", "1"}, ""},
   };
+  const std::vector<CTreeRow> store = ReadTree(m_dst, true);
   for (const CCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const CProgramResult result = Cli(c.args);
@@ -112,6 +115,7 @@ TEST_F(CliHistoryTest, RefusalsExitWithTheReason) {
     EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
   }
   EXPECT_EQ(DiffRows(ReadTree(m_into), {{"mine.txt", "m"}}), "");
+  EXPECT_EQ(DiffRows(ReadTree(m_dst, true), store), "");
 }
 
 TEST_F(CliHistoryTest, ItemsWhoseGenerationsCannotBeReadHereAreRefused) {

@@ -310,6 +310,23 @@ TEST_F(DiffStoreTest, RenameThatDoesNotFinishEndsTheSaveAndLosesNothing) {
   EXPECT_EQ(test::ListedNumbers(m_root), (std::vector<int32_t>{0, 3}));
   m_bench.m_reporter.m_nDefault = kAnswerContinue;  // leave out the numbers without a generation
   EXPECT_EQ(DiffRows(Restored(3), {{"b", "2"}, {"c", "3"}}, false), "");
+
+  // Once the name is free, the next save closes the gap.
+  ::unlink((m_root + "/DIFF001").c_str());
+  ASSERT_TRUE(SaveRun(3, {{"d", "4"}}));
+  EXPECT_EQ(test::ListedNumbers(m_root), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(DiffRows(Restored(2), {{"b", "2"}, {"c", "3"}, {"d", "4"}}, false), "");
+}
+
+TEST_F(DiffStoreTest, StoreThatUsedTheLastNumberIsNumberedAfresh) {
+  CStoreBench::MakeGeneration(m_root, 0, {{"a", "0"}}, Index({}, "first"));
+  CStoreBench::MakeGeneration(m_root, 999, {{"b", "1"}}, Index({"a"}, "last"));
+  m_bench.m_reporter.m_answers = {kAnswerContinue};  // the rebuild leaves out 001 to 998, asked once
+  ASSERT_TRUE(SaveRun(3, {{"c", "2"}}));
+  EXPECT_EQ(m_bench.m_reporter.m_texts.size(), 1u);
+  EXPECT_EQ(test::ListedNumbers(m_root), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(DiffRows(Restored(1), {{"b", "1"}}, false), "");
+  EXPECT_EQ(DiffRows(Restored(2), {{"b", "1"}, {"c", "2"}}, false), "");
 }
 
 TEST_F(DiffStoreTest, SaveNeverWritesIntoAnExistingGeneration) {
