@@ -23,19 +23,19 @@ const std::string& StoreRootOf(const CCopyDirInfo& item) {
   return item.m_prm.m_bPack ? item.m_strDiffWork : item.m_strDst;
 }
 
-bool CRunGenerationStore::Restore(CItemRun& run) {
+bool CRunGenerationStore::Restore(CItemRun& run, INotice* notice) {
   m_pItem = nullptr;
   if (run.m_pRun == nullptr) return false;
   const CCopyDirInfo& item = *run.m_pItem;
   CItemReporter reporter(run);
-  CDiffEnv env{reporter, run.m_clock, run.m_pRun->m_buffers, nullptr};
+  CDiffEnv env{reporter, run.m_clock, run.m_pRun->m_buffers, notice};
   if (!m_store.Open(StoreRootOf(item), item.m_strDstWork, item.m_prm.m_nDiffCount, env)) return false;
   if (!m_store.RebuildAll(env)) return false;
   m_pItem = &item;
   return true;
 }
 
-bool CRunGenerationStore::Save(CItemRun& run) {
+bool CRunGenerationStore::Save(CItemRun& run, INotice* notice) {
   const CRunContext* ctx = run.m_pRun;
   if (ctx == nullptr || m_pItem != run.m_pItem) return false;
   m_pItem = nullptr;
@@ -44,7 +44,7 @@ bool CRunGenerationStore::Save(CItemRun& run) {
   for (const std::string& rel : run.m_changedPaths) m_store.RecordChanged(rel);
   for (const std::string& rel : run.m_deletedPaths) m_store.RecordDeleted(rel);
   CItemReporter reporter(run);
-  CDiffEnv env{reporter, run.m_clock, run.m_pRun->m_buffers, nullptr};
+  CDiffEnv env{reporter, run.m_clock, run.m_pRun->m_buffers, notice};
   const bool saved = m_store.Save(env, run.m_pItem->m_dtRun, run.m_pItem->m_strDiffNote);
   m_store.ClearRunState();
   return saved;

@@ -16,8 +16,12 @@ namespace ostrivane {
 
 class CRunGenerationStore final : public IGenerationStore {
  public:
-  bool Restore(CItemRun& run) override;
-  bool Save(CItemRun& run) override;
+  bool Restore(CItemRun& run) override { return Restore(run, nullptr); }
+  bool Save(CItemRun& run) override { return Save(run, nullptr); }
+  // The same, showing the store's steps (which generation is being applied, what is
+  // being saved) and its progress bar on the notice the run opened for them.
+  bool Restore(CItemRun& run, INotice* notice);
+  bool Save(CItemRun& run, INotice* notice);
 
   // The store of the item last restored (for the tests and the summary of a run).
   const CDiffStore& Store() const { return m_store; }

@@ -318,6 +318,47 @@ TEST_F(DiffStoreTest, RenameThatDoesNotFinishEndsTheSaveAndLosesNothing) {
   EXPECT_EQ(DiffRows(Restored(2), {{"b", "2"}, {"c", "3"}, {"d", "4"}}, false), "");
 }
 
+// The notice shows which step the store is at.
+TEST_F(DiffStoreTest, NoticeTellsTheSteps) {
+  class CTextNotice final : public INotice {
+   public:
+    void SetSubText(const std::string& text) override { m_texts.push_back(text); }
+    void StartProgress(int32_t, int32_t high, int32_t) override { m_texts.push_back("bar " + std::to_string(high)); }
+    void StepProgress() override {}
+    std::vector<std::string> m_texts;
+  };
+  CStoreBench::MakeGeneration(m_root, 0, {}, Index({}));
+  CStoreBench::MakeGeneration(m_root, 1, {}, Index({}));
+  ::mkdir((m_dir / "work").c_str(), 0755);
+  test::BuildTree(m_dir / "work", {{"a", "a"}, {"b", "b"}});
+  CTextNotice notice;
+  CDiffStore store;
+  CDiffEnv env = m_bench.Env();
+  env.notice = &notice;
+  ASSERT_TRUE(store.Open(m_root, m_dir / "work", 2, env));
+  ASSERT_TRUE(store.Rebuild(2, env));
+  store.RecordChanged("a");
+  store.RecordChanged("b");
+  store.RecordDeleted("c");
+  ASSERT_TRUE(store.Save(env, CDateTime::FromParts(2004, 6, 6, 0, 0, 0), ""));
+  // Each generation's files are laid with a bar of their own (entries and the folder).
+  const std::vector<std::string> steps = {"しばらくお待ちください 1 / 2",
+                                          "bar 1",
+                                          "しばらくお待ちください 2 / 2",
+                                          "bar 1",
+                                          "コピー先へファイルをコピーしています",
+                                          "bar 2",
+                                          "ファイル削除情報を履歴情報へ書き込んでいます",
+                                          "bar 1",
+                                          "世代間でのファイルコピー"};
+  std::vector<std::string> texts;
+  for (const std::string& text : notice.m_texts) {
+    if (texts.empty() || texts.back() != text) texts.push_back(text);
+  }
+  texts.resize(std::min(texts.size(), steps.size()));
+  EXPECT_EQ(texts, steps);
+}
+
 TEST_F(DiffStoreTest, StoreThatUsedTheLastNumberIsNumberedAfresh) {
   CStoreBench::MakeGeneration(m_root, 0, {{"a", "0"}}, Index({}, "first"));
   CStoreBench::MakeGeneration(m_root, 999, {{"b", "1"}}, Index({"a"}, "last"));
