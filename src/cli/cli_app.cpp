@@ -3,6 +3,7 @@
 #include <exception>
 #include <ostream>
 
+#include "cli/cmd_history.h"
 #include "cli/cmd_run.h"
 #include "cli/commands.h"
 #include "cli/refusal.h"
@@ -52,6 +53,13 @@ constexpr const char* kUsage =
     "                       tree first (also when DlgshowProgress=0 in OSTRIVANE.INI)\n"
     "        --open-logs    start the program each log names (else only its path is\n"
     "                       printed)\n"
+    "  generations DOC.qvn N\n"
+    "      list the generations item N keeps (m_bDiff=1), oldest first, one per line:\n"
+    "      number, date-time and comment, separated by tabs\n"
+    "  restore DOC.qvn N GEN DIR\n"
+    "      rebuild the state of generation GEN of item N into the existing folder DIR:\n"
+    "      generations 000 to GEN are applied in order over what DIR holds; the first\n"
+    "      failure ends the restore\n"
     "  --version        print the program's version\n"
     "  --help           print this help\n"
     "\n"
@@ -91,6 +99,7 @@ struct CCommandEntry {
 constexpr CCommandEntry kCommands[] = {
     {"new", CmdNew},       {"show", CmdShow}, {"add", CmdAdd}, {"set", CmdSet}, {"fields", CmdFields},
     {"run", nullptr, CmdRun},
+    {"generations", CmdGenerations}, {"restore", CmdRestore},
 };
 
 }  // namespace

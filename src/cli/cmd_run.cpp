@@ -7,6 +7,7 @@
 #include "cli/refusal.h"
 #include "cli/terminal_host.h"
 #include "diag/trace_log.h"
+#include "history/run_generation_store.h"
 #include "job/throttled_host.h"
 #include "platform/terminal.h"
 #include "settings/app_settings.h"
@@ -89,12 +90,14 @@ int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CTerminalHost terminal(options.terminal, CTerminalIo::Standard(out, err), clock);
   CThrottledHost host(terminal, clock, kProgressUpdatesPerSecond);
   CRunFlag runFlag{1};
+  CRunGenerationStore generations;
   CStartEnv env{.host = host,
                 .settings = settings,
                 .clock = clock,
                 .runFlag = runFlag,
                 .workFolders = workFolders,
-                .trace = &trace};
+                .trace = &trace,
+                .seams = {.generations = &generations}};
 
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;

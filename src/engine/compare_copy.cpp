@@ -140,6 +140,8 @@ int EnsureDestinationFolder(CLevel& lv, bool create) {
         return false;
       });
   if (result == 1 && create) ++run.m_count.m_nCreatedFolders;
+  // The generation store keeps a folder the pass made even when no file goes into it.
+  if (result == 1 && create && lv.prm.m_bDiff && !lv.dstRel.empty()) run.m_changedPaths.push_back(lv.dstRel);
   return result;
 }
 

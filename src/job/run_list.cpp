@@ -211,7 +211,7 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
     if (prm.m_bPack) Unpack(run, *seams.archiver, pack);
     if (prm.m_bDiff) {
       const auto notice = OpenRunNotice(ctx, kRestoreNotice);
-      if (!seams.generations->Restore(run)) return 0;
+      if (!seams.generations->Restore(run, notice.get())) return 0;
     }
     if (seams.plugins && !seams.plugins->OnStandby(run)) return 0;
     if (!Scan(run, singlePass)) return 0;
@@ -224,9 +224,10 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
   ApplyFolderTimes(run);
   WriteSummaryLines(run.m_log, run.m_count);
   if (ctx.m_bTest) return 1;
-  if (prm.m_bDiff) {
+  // A reverse run writes into the source folder: nothing of it belongs in the store.
+  if (prm.m_bDiff && !ctx.m_bReverse) {
     const auto notice = OpenRunNotice(ctx, kSaveNotice);
-    if (!seams.generations->Save(run)) return 0;
+    if (!seams.generations->Save(run, notice.get())) return 0;
   }
   if (prm.m_bPack) Pack(run, ctx, seams, pack);
   return 1;

@@ -6,6 +6,7 @@
 
 #include "engine/item_run.h"
 #include "engine/run_archiver.h"
+#include "engine/run_host.h"
 
 namespace ostrivane {
 
@@ -31,8 +32,10 @@ class IRunPlugins {
 class IGenerationStore {
  public:
   virtual ~IGenerationStore() = default;
-  virtual bool Restore(CItemRun& run) = 0;
-  virtual bool Save(CItemRun& run) = 0;
+  // notice: the notice the run opened for the step (null in a quiet run), on which the
+  // store shows which generation it works on and its progress.
+  virtual bool Restore(CItemRun& run, INotice* notice) = 0;
+  virtual bool Save(CItemRun& run, INotice* notice) = 0;
 };
 
 struct CRunSeams {

@@ -430,7 +430,9 @@ TEST_P(CompareCopyTest, TestRunChangesNothingButLogsAndCountsWhatARealRunDoes) {
   EXPECT_EQ(testCount, Count(2, 3, 1));
   EXPECT_EQ(LogLines(), testLog);
   EXPECT_EQ(listener.m_calls.size(), 3u);
-  EXPECT_EQ(m_run.m_changedPaths, (std::vector<std::string>{"a.txt", "sub/b.txt", "sub/deep/c.txt"}));
+  // The folders the pass made are recorded with the files, so an empty one is kept too.
+  EXPECT_EQ(m_run.m_changedPaths,
+            (std::vector<std::string>{"a.txt", "sub", "sub/b.txt", "sub/deep", "sub/deep/c.txt"}));
   EXPECT_EQ(test::DiffRows(test::ReadTree(m_src), {{"same.txt", "s", kOld}, {"sub/deep/", ""}}), "");
 }
 
@@ -454,7 +456,7 @@ TEST_P(CompareCopyTest, GenerationRecordAndPlugInsHearOfEveryCopy) {
   m_run.m_pCopyListener = &listener;
   Build(m_src, {{"a.txt", "a", kNew}, {"sub/b.txt", "b", kNew}});
   ASSERT_EQ(RunPass(), 1);
-  EXPECT_EQ(m_run.m_changedPaths, (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+  EXPECT_EQ(m_run.m_changedPaths, (std::vector<std::string>{"a.txt", "sub", "sub/b.txt"}));
   const std::vector<std::string> calls = {
       m_src + "/a.txt|" + m_dst + "/a.txt|" + m_src + "/|" + m_dst + "/||a.txt",
       m_src + "/sub/b.txt|" + m_dst + "/sub/b.txt|" + m_src + "/sub|" + m_dst + "/sub|sub|b.txt"};
