@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the settings document and defaults file readers with clang and
-# runs each for the given number of seconds (default 30) on a seed corpus that the
-# fuzzers write themselves, plus any inputs kept in fuzz/corpus/<name>/. Exits non-zero
+# Builds the fuzzers of the settings document, defaults file and LZH archive readers with
+# clang and runs each for the given number of seconds (default 30) on a seed corpus that
+# the fuzzers write themselves, plus any inputs kept in fuzz/corpus/<name>/. Exits non-zero
 # when a fuzzer finds a crash, a leak or an oversized allocation; the input that did it
 # is left in build-fuzz/artifacts/.
 set -euo pipefail
@@ -12,12 +12,12 @@ dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BUILD_TESTS=OFF -DOSTRIVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --target document_fuzzer defaults_fuzzer
+cmake --build "$dir" --target document_fuzzer defaults_fuzzer lzh_reader_fuzzer
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$dir/artifacts"
-for name in document defaults; do
+for name in document defaults lzh_reader; do
   corpus="$dir/corpus/$name"
   mkdir -p "$corpus"
   OSTRIVANE_FUZZ_SEEDS="$corpus" "$dir/bin/${name}_fuzzer"

@@ -31,6 +31,7 @@ struct CFileRange {
   int fd;
   uint64_t pos;
   uint64_t end;
+  bool exhausted = false;  // a read found nothing left
 };
 
 int ReadRange(void* handle, void* buf, size_t size) {
@@ -47,6 +48,7 @@ int ReadRange(void* handle, void* buf, size_t size) {
     done += static_cast<size_t>(n);
   }
   range->pos += done;
+  if (done == 0 && size > 0) range->exhausted = true;
   return static_cast<int>(done);
 }
 
@@ -84,8 +86,9 @@ std::string Utf16Name(const std::string& utf16) {
   return utf8;
 }
 
-// The entry's name (and a link's target) from the stored bytes: the extensions of a
-// level-1 or level-2 header when they hold them, else the names lhasa took out.
+// The entry's name (and a link's target) from the stored bytes: the name extensions of
+// a level-1 or level-2 header where it has them (lhasa would take a CP932 trail byte
+// for a separator or spoil a link's target), else the names lhasa took out of it.
 void DecodeNames(const LHAFileHeader& header, const CHeaderExtras& extras, CEntryMeta& meta) {
   const uint8_t os = header.os_type;
   const bool isLink = header.symlink_target != nullptr;
@@ -94,13 +97,16 @@ void DecodeNames(const LHAFileHeader& header, const CHeaderExtras& extras, CEntr
     path = Utf16Name(extras.m_strUtf16DirName);
     if (!path.empty() && path.back() != '/') path += '/';
     path += Utf16Name(extras.m_strUtf16FileName);
-  } else if (extras.m_bWalked && (extras.m_bHasFileName || extras.m_bHasDirName)) {
-    std::string stored = extras.m_strDirName + extras.m_strFileName;
-    std::replace(stored.begin(), stored.end(), '\xFF', '/');
-    path = DecodeStoredName(stored, extras.m_nCodePage, os);
   } else {
-    path = DecodeStoredName(OrEmpty(header.path) + OrEmpty(header.filename), extras.m_nCodePage, os);
-    if (isLink) path += '|' + DecodeStoredName(header.symlink_target, extras.m_nCodePage, os);
+    std::string folder = OrEmpty(header.path);
+    if (extras.m_bWalked && extras.m_bHasDirName) {
+      folder = extras.m_strDirName;
+      std::replace(folder.begin(), folder.end(), '\xFF', '/');
+    }
+    std::string name = extras.m_bWalked && extras.m_bHasFileName ? extras.m_strFileName : OrEmpty(header.filename);
+    const bool linkSplit = isLink && !(extras.m_bWalked && (extras.m_bHasFileName || extras.m_bHasDirName));
+    if (linkSplit) name += '|' + OrEmpty(header.symlink_target);
+    path = DecodeStoredName(folder + name, extras.m_nCodePage, os);
   }
   if (isLink) {
     const size_t bar = path.find('|');
@@ -176,7 +182,10 @@ bool CArchiveReader::ReadHeader(CArchiveEntry& entry, CArchiverError& error) {
   if (!header || !header->raw_data || header->raw_data_len == 0)
     return error.Set(failure, "no valid header in " + where);
   const CHeaderExtras extras = ParseHeaderExtras(header->raw_data, header->raw_data_len);
-  if (!extras.m_bHeaderCrcMatches) return error.Set(UNLHA_ERROR_BROKEN_ARCHIVE, "header CRC mismatch in " + where);
+  const uint16_t storedCrc =
+      LHA_FILE_HAVE_EXTRA(header, LHA_FILE_COMMON_CRC) ? header->common_crc : extras.m_nStoredHeaderCrc;
+  if (extras.m_bHasHeaderCrc && storedCrc != extras.m_nComputedHeaderCrc)
+    return error.Set(UNLHA_ERROR_BROKEN_ARCHIVE, "header CRC mismatch in " + where);
   entry = CArchiveEntry();
   entry.m_strMethod.assign(header->compress_method, strnlen(header->compress_method, 5));
   entry.m_nLevel = header->header_level;
@@ -206,10 +215,12 @@ bool CArchiveReader::ReadData(const FDataSink& sink, CArchiverError& error) {
   if (!decoder) return error.Set(UNLHA_ERROR_MEMORY, "out of memory decoding " + what);
   std::vector<uint8_t> buffer(1 << 16);
   uint64_t total = 0;
+  uint64_t pastInput = 0;
   uint16_t crc = 0;
   while (total < entry.m_nOriginal) {
     const size_t n = lha_decoder_read(decoder.get(), buffer.data(), buffer.size());
     if (n == 0) break;
+    if (range.exhausted && (pastInput += n) > m_nTailLimit) break;
     crc = UpdateCrc16(crc, buffer.data(), n);
     total += n;
     if (!sink(buffer.data(), n)) return false;

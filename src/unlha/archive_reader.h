@@ -41,6 +41,9 @@ class CArchiveReader {
   // Decodes the data of the entry Next returned last and checks its length and CRC.
   bool ReadData(const FDataSink& sink, CArchiverError& error);
   int Fd() const { return m_nFd; }
+  // Damaged data can make a decoder go on long after its input has run out; this much
+  // output past that point is allowed before the entry counts as broken.
+  void SetTailLimit(uint64_t bytes) { m_nTailLimit = bytes; }
   const std::string& Path() const { return m_strPath; }
 
  private:
@@ -51,6 +54,7 @@ class CArchiveReader {
   uint64_t m_nFileSize = 0;
   uint64_t m_nNextHeader = 0;
   bool m_bFirst = true;
+  uint64_t m_nTailLimit = uint64_t{32} << 20;
   CArchiveEntry m_current;
 };
 

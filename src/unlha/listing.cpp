@@ -19,7 +19,7 @@ std::string Ratio(uint64_t packed, uint64_t original) {
 std::string LocalTime(int64_t seconds) {
   const auto when = static_cast<std::time_t>(seconds);
   std::tm local{};
-  char text[32] = "????-??-?? ??:??:??";
+  char text[32] = "(no time)";
   if (localtime_r(&when, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }

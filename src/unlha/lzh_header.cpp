@@ -186,11 +186,10 @@ void TakeExtension(CHeaderExtras& extras, uint8_t type, const uint8_t* data, siz
   }
 }
 
-bool CheckCommonCrc(const uint8_t* raw, size_t size, size_t crcAt) {
+uint16_t CrcWithFieldZeroed(const uint8_t* raw, size_t size, size_t crcAt) {
   std::string copy(reinterpret_cast<const char*>(raw), size);
-  const auto stored = static_cast<uint16_t>(GetLe(raw + crcAt, 2));
   copy[crcAt] = copy[crcAt + 1] = '\0';
-  return UpdateCrc16(0, copy.data(), copy.size()) == stored;
+  return UpdateCrc16(0, copy.data(), copy.size());
 }
 
 }  // namespace
@@ -219,7 +218,8 @@ CHeaderExtras ParseHeaderExtras(const uint8_t* raw, size_t size) {
     TakeExtension(extras, type, raw + start + 1, next - 3);
     if (type == kExtCommon && level == 2 && next >= 5) {
       extras.m_bHasHeaderCrc = true;
-      extras.m_bHeaderCrcMatches = CheckCommonCrc(raw, size, start + 1);
+      extras.m_nStoredHeaderCrc = static_cast<uint16_t>(GetLe(raw + start + 1, 2));
+      extras.m_nComputedHeaderCrc = CrcWithFieldZeroed(raw, size, start + 1);
     }
     at = start + next - 2;
   }

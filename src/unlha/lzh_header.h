@@ -45,8 +45,12 @@ struct CHeaderExtras {
   bool m_bHasFileTimes = false;
   uint64_t m_nWriteFileTime = 0;
   uint64_t m_nAccessFileTime = 0;
+  // The header CRC: as the header holds it, and as computed over the header with that
+  // field zeroed (lhasa hands headers over with the field already zeroed, and its value
+  // apart).
   bool m_bHasHeaderCrc = false;
-  bool m_bHeaderCrcMatches = true;
+  uint16_t m_nStoredHeaderCrc = 0;
+  uint16_t m_nComputedHeaderCrc = 0;
 };
 
 // Reads the extensions of a level-1 or level-2 header given as its raw bytes. Never
