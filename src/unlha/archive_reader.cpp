@@ -25,10 +25,11 @@ extern "C" {
 namespace ostrivane::unlha {
 namespace {
 
-// A stretch of the archive file read with pread, so every reader of it sees exactly
-// the bytes it was given, wherever another one stands.
+// A stretch of the archive, read through the reader's cache, so every reader of it (the
+// header reader, a decoder) sees exactly the bytes it was given, wherever another
+// one stands.
 struct CFileRange {
-  int fd;
+  CReadCache* cache;
   uint64_t pos;
   uint64_t end;
   bool exhausted = false;  // a read found nothing left
@@ -36,13 +37,10 @@ struct CFileRange {
 
 int ReadRange(void* handle, void* buf, size_t size) {
   auto* range = static_cast<CFileRange*>(handle);
-  const uint64_t left = range->end - range->pos;
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(size, left));
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(size, range->end - range->pos));
   size_t done = 0;
   while (done < want) {
-    const ssize_t n = pread(range->fd, static_cast<char*>(buf) + done, want - done,
-                            static_cast<off_t>(range->pos + done));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = range->cache->Read(range->pos + done, static_cast<char*>(buf) + done, want - done);
     if (n < 0) return -1;
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -139,6 +137,27 @@ void TakeMeta(const LHAFileHeader& header, const CHeaderExtras& extras, CArchive
 
 }  // namespace
 
+ssize_t CReadCache::Read(uint64_t offset, void* buf, size_t size) {
+  if (offset < m_nStart || offset >= m_nStart + m_nFilled) {
+    if (size >= m_arrBuffer.size()) return Pread(offset, buf, size);
+    const ssize_t n = Pread(offset, m_arrBuffer.data(), m_arrBuffer.size());
+    if (n < 0) return -1;
+    m_nStart = offset;
+    m_nFilled = static_cast<size_t>(n);
+    if (n == 0) return 0;
+  }
+  const size_t n = std::min<uint64_t>(size, m_nStart + m_nFilled - offset);
+  std::memcpy(buf, m_arrBuffer.data() + (offset - m_nStart), n);
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t CReadCache::Pread(uint64_t offset, void* buf, size_t size) const {
+  for (;;) {
+    const ssize_t n = pread(m_nFd, buf, size, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 CArchiveReader::~CArchiveReader() {
   if (m_nFd >= 0) close(m_nFd);
 }
@@ -151,6 +170,7 @@ bool CArchiveReader::Open(const std::string& path, CArchiverError& error) {
   if (fstat(m_nFd, &st) != 0 || !S_ISREG(st.st_mode))
     return error.Set(UNLHA_ERROR_NOT_ARCHIVE, "not an archive file: " + path);
   m_nFileSize = static_cast<uint64_t>(st.st_size);
+  m_cache.Attach(m_nFd);
   return true;
 }
 
@@ -160,7 +180,7 @@ bool CArchiveReader::Next(CArchiveEntry& entry, CArchiverError& error) {
     return false;
   }
   uint8_t first = 0;
-  if (pread(m_nFd, &first, 1, static_cast<off_t>(m_nNextHeader)) != 1)
+  if (m_cache.Read(m_nNextHeader, &first, 1) != 1)
     return error.SetSystem(UNLHA_ERROR_BROKEN_ARCHIVE, "cannot read the archive " + m_strPath, errno);
   if (first == 0) return false;  // the end mark
   if (!ReadHeader(entry, error)) return false;
@@ -173,7 +193,7 @@ bool CArchiveReader::Next(CArchiveEntry& entry, CArchiverError& error) {
 bool CArchiveReader::ReadHeader(CArchiveEntry& entry, CArchiverError& error) {
   const int failure = m_bFirst ? UNLHA_ERROR_NOT_ARCHIVE : UNLHA_ERROR_BROKEN_ARCHIVE;
   const std::string where = m_strPath + " at offset " + std::to_string(m_nNextHeader);
-  CFileRange range{m_nFd, m_nNextHeader, m_nFileSize};
+  CFileRange range{&m_cache, m_nNextHeader, m_nFileSize};
   CLhasaHeader lhasa;
   lhasa.stream = lha_input_stream_new(&kRangeStream, &range);
   if (lhasa.stream) lhasa.reader = lha_reader_new(lhasa.stream);
@@ -209,18 +229,19 @@ bool CArchiveReader::ReadData(const FDataSink& sink, CArchiverError& error) {
   method.push_back('\0');
   LHADecoderType* type = lha_decoder_for_name(method.data());
   if (!type) return error.Set(UNLHA_ERROR_METHOD, "unknown method " + entry.m_strMethod + " of " + what);
-  CFileRange range{m_nFd, entry.m_nDataOffset, entry.m_nDataOffset + entry.m_nPacked};
+  m_arrOutput.resize(1 << 16);
+  CFileRange input{&m_cache, entry.m_nDataOffset, entry.m_nDataOffset + entry.m_nPacked};
   std::unique_ptr<LHADecoder, void (*)(LHADecoder*)> decoder(
-      lha_decoder_new(type, DecoderInput, &range, static_cast<size_t>(entry.m_nOriginal)), lha_decoder_free);
+      lha_decoder_new(type, DecoderInput, &input, static_cast<size_t>(entry.m_nOriginal)), lha_decoder_free);
   if (!decoder) return error.Set(UNLHA_ERROR_MEMORY, "out of memory decoding " + what);
-  std::vector<uint8_t> buffer(1 << 16);
+  std::vector<uint8_t>& buffer = m_arrOutput;
   uint64_t total = 0;
   uint64_t pastInput = 0;
   uint16_t crc = 0;
   while (total < entry.m_nOriginal) {
     const size_t n = lha_decoder_read(decoder.get(), buffer.data(), buffer.size());
     if (n == 0) break;
-    if (range.exhausted && (pastInput += n) > m_nTailLimit) break;
+    if (input.exhausted && (pastInput += n) > m_nTailLimit) break;
     crc = UpdateCrc16(crc, buffer.data(), n);
     total += n;
     if (!sink(buffer.data(), n)) return false;

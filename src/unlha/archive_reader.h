@@ -5,8 +5,11 @@
 // truncated archive is refused instead of being read past, and sizes of 4 GiB and more
 // (which that library does not know) are honoured.
 #include <cstdint>
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "unlha/archiver_error.h"
 #include "unlha/entry_meta.h"
@@ -26,6 +29,23 @@ struct CArchiveEntry {
 
 // Receives decoded data; false stops the reading (the receiver has set the error).
 using FDataSink = std::function<bool(const uint8_t* data, size_t size)>;
+
+// Reads the archive in large blocks and hands out the small pieces headers and decoders
+// ask for: most entries of a backup are small, and one read brings in several.
+class CReadCache {
+ public:
+  void Attach(int fd) { m_nFd = fd; }
+  // Up to size bytes at offset (0 at the end of the file); -1 on a failed read.
+  ssize_t Read(uint64_t offset, void* buf, size_t size);
+
+ private:
+  ssize_t Pread(uint64_t offset, void* buf, size_t size) const;
+
+  int m_nFd = -1;
+  std::vector<uint8_t> m_arrBuffer = std::vector<uint8_t>(1 << 18);
+  uint64_t m_nStart = 0;
+  size_t m_nFilled = 0;
+};
 
 class CArchiveReader {
  public:
@@ -56,6 +76,10 @@ class CArchiveReader {
   bool m_bFirst = true;
   uint64_t m_nTailLimit = uint64_t{32} << 20;
   CArchiveEntry m_current;
+  CReadCache m_cache;
+  // Kept from entry to entry: allocating it for each small file costs more than its
+  // decoding.
+  std::vector<uint8_t> m_arrOutput;
 };
 
 }  // namespace ostrivane::unlha

@@ -11,6 +11,7 @@
 #include "platform/file_io.h"
 #include "unlha/crc16.h"
 #include "unlha/lzh_header.h"
+#include "unlha/process_umask.h"
 
 namespace ostrivane::unlha {
 namespace {
@@ -57,9 +58,7 @@ bool CArchiveWriter::Create(const std::string& path, CArchiverError& error) {
   m_nFd = mkostemp(m_strTempPath.data(), O_CLOEXEC);
   if (m_nFd < 0) return error.SetSystem(UNLHA_ERROR_WRITE, "cannot create the archive " + path, errno);
   // As a new file of the user's would be, not private as a temporary file starts.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(m_nFd, 0666 & ~mask);
+  fchmod(m_nFd, 0666 & ~ProcessUmask());
   m_strBuffer.reserve(kFlushSize + kReadSize);
   return true;
 }

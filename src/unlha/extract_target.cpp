@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/file_io.h"
+#include "unlha/process_umask.h"
 
 namespace ostrivane::unlha {
 namespace {
@@ -76,6 +77,9 @@ bool CExtractTarget::Open(const std::string& folder, CArchiverError& error) {
   m_nRoot = open(m_strRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (m_nRoot < 0) return error.SetSystem(UNLHA_ERROR_WRITE, "cannot open the folder " + m_strRoot, errno);
   m_bRestoreOwner = geteuid() == 0;
+  m_nOwnUid = geteuid();
+  m_nOwnGid = getegid();
+  m_nUmask = ProcessUmask();
   return true;
 }
 
@@ -129,11 +133,27 @@ bool CExtractTarget::RemoveExisting(int parent, const std::string& name, const s
   return true;
 }
 
+// Creates the file, replacing whatever non-folder entry has its name (a link included,
+// which is removed, never followed). It is made with its final permission bits when the
+// umask leaves them as they are, which saves a call for each of many small files.
+int CExtractTarget::CreateFile(int parent, const std::string& name, const std::string& path, uint32_t mode,
+                               CArchiverError& error) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(parent, name.c_str(), kFlags, mode);
+  if (fd < 0 && errno == EEXIST) {
+    if (!RemoveExisting(parent, name, path, error)) return -1;
+    fd = openat(parent, name.c_str(), kFlags, mode);
+  }
+  if (fd < 0) error.SetSystem(UNLHA_ERROR_WRITE, "cannot create " + path, errno);
+  return fd;
+}
+
 bool CExtractTarget::WriteFile(int parent, const std::string& name, const std::string& path,
                                const CEntryMeta& meta, CArchiveReader& reader, CArchiverError& error) {
-  if (!RemoveExisting(parent, name, path, error)) return false;
-  const int fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return error.SetSystem(UNLHA_ERROR_WRITE, "cannot create " + path, errno);
+  const uint32_t mode = meta.m_nMode ? (meta.m_nMode & 07777) : 0644;
+  const bool modeSurvivesUmask = mode <= 0777 && (mode & m_nUmask) == 0;
+  const int fd = CreateFile(parent, name, path, modeSurvivesUmask ? mode : 0600, error);
+  if (fd < 0) return false;
   const bool written = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
         const int failure = WriteFully(fd, std::string_view(reinterpret_cast<const char*>(data), size));
@@ -141,10 +161,12 @@ bool CExtractTarget::WriteFile(int parent, const std::string& name, const std::s
       },
       error);
   if (written) {
-    if (m_bRestoreOwner && meta.m_bHasOwner && fchown(fd, meta.m_nUid, meta.m_nGid) != 0) {
-      // An owner the system does not know leaves the file with ours.
+    // An owner the system refuses leaves the file with ours; a changed owner clears
+    // set-id bits, so the mode comes after it.
+    const bool chown = m_bRestoreOwner && meta.m_bHasOwner && (meta.m_nUid != m_nOwnUid || meta.m_nGid != m_nOwnGid);
+    if (chown && fchown(fd, meta.m_nUid, meta.m_nGid) != 0) {
     }
-    fchmod(fd, meta.m_nMode ? (meta.m_nMode & 07777) : 0644);
+    if (chown || !modeSurvivesUmask) fchmod(fd, mode);
     const timespec times[2] = {ToTimespec(meta.m_accessTime), ToTimespec(meta.m_writeTime)};
     futimens(fd, times);
   }

@@ -42,6 +42,7 @@ class CExtractTarget {
   bool OpenFolder(const std::vector<std::string>& parts, size_t count, bool create, int& fd,
                   CArchiverError& error);
   bool RemoveExisting(int parent, const std::string& name, const std::string& path, CArchiverError& error);
+  int CreateFile(int parent, const std::string& name, const std::string& path, uint32_t mode, CArchiverError& error);
   bool WriteFile(int parent, const std::string& name, const std::string& path, const CEntryMeta& meta,
                  CArchiveReader& reader, CArchiverError& error);
   bool MakeLink(int parent, const std::string& name, const std::string& path, const CEntryMeta& meta,
@@ -51,6 +52,9 @@ class CExtractTarget {
   int m_nRoot = -1;
   std::string m_strRoot;
   bool m_bRestoreOwner = false;
+  uint32_t m_nOwnUid = 0;
+  uint32_t m_nOwnGid = 0;
+  uint32_t m_nUmask = 022;
   // The folder of the last entry stays open: archives list a folder's files together.
   std::vector<std::string> m_arrCachedParts;
   int m_nCachedFd = -1;
