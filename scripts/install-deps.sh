@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev liblhasa-dev libasound2-dev
   clang lhasa rsync
+  libarchive-tools zip
 )
 missing=()
 for p in "${packages[@]}"; do

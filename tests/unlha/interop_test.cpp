@@ -61,13 +61,22 @@ std::string PackInteropTree(const CTempDir& temp, std::string& source) {
   return archive;
 }
 
-// lhasa writes names as they are stored: CP932 names come out in CP932, the others as
-// they were (it converts no names).
-std::vector<CTreeRow> AsStoredNames(std::vector<CTreeRow> rows) {
+// What lhasa gives back: names as they are stored (CP932 names in CP932, the others as
+// they were: it converts no names), and links with the time of their making (it sets
+// no link times), so theirs are not compared.
+std::vector<CTreeRow> AsLhasaUnpacks(std::vector<CTreeRow> rows) {
   for (CTreeRow& row : rows) {
     std::string stored;
     uint32_t codePage = 0;
     if (EncodeStoredName(row.path, stored, codePage)) row.path = stored;
+    if (S_ISLNK(row.mode)) row.mtime = 0;
+  }
+  return rows;
+}
+
+std::vector<CTreeRow> WithoutLinkTimes(std::vector<CTreeRow> rows) {
+  for (CTreeRow& row : rows) {
+    if (S_ISLNK(row.mode)) row.mtime = 0;
   }
   return rows;
 }
@@ -84,7 +93,7 @@ TEST(Interop, LhasaTestsAndUnpacksWhatIsPackedHere) {
   ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
   const auto unpacked = RunProgram(lha, {"-xw=" + out, archive});
   ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
-  EXPECT_EQ(DiffRows(AsStoredNames(ReadTree(source)), ReadTree(out)), "");
+  EXPECT_EQ(DiffRows(AsLhasaUnpacks(ReadTree(source)), WithoutLinkTimes(ReadTree(out))), "");
 }
 
 TEST(Interop, BsdtarListsAndUnpacksWhatIsPackedHere) {
