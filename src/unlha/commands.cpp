@@ -125,6 +125,9 @@ bool RunExtract(const CCommand& command, std::string& out, CArchiverError& error
     ++count;
   }
   if (error.Failed() || !target.Finish(error)) return false;
+  // Names asked for and not found are a mistake in the command, not an empty result.
+  if (count == 0 && !command.m_arrPatterns.empty())
+    return error.Set(UNLHA_ERROR_COMMAND, "no entry of " + command.m_strArchive + " matches the names given");
   out += std::to_string(count) + " entries unpacked from " + command.m_strArchive + "\n";
   return true;
 }

@@ -165,6 +165,7 @@ bool CExtractTarget::WriteFile(int parent, const std::string& name, const std::s
     // set-id bits, so the mode comes after it.
     const bool chown = m_bRestoreOwner && meta.m_bHasOwner && (meta.m_nUid != m_nOwnUid || meta.m_nGid != m_nOwnGid);
     if (chown && fchown(fd, meta.m_nUid, meta.m_nGid) != 0) {
+      // Kept with our own owner: the contents matter more than who owns them.
     }
     if (chown || !modeSurvivesUmask) fchmod(fd, mode);
     const timespec times[2] = {ToTimespec(meta.m_accessTime), ToTimespec(meta.m_writeTime)};

@@ -169,6 +169,9 @@ TEST(BadInput, MissingArchivesAndFoldersFail) {
   EXPECT_NE(access((temp / "x.lzh").c_str(), F_OK), 0);  // no archive left behind
   EXPECT_EQ(RunLine("a -rxad " + Quoted(temp / "no such folder/x.lzh") + " " + Quoted(temp.Path() + "/")).code,
             UNLHA_ERROR_WRITE);
+  // A target written the Windows way ends in no "/": it is a name nothing matches.
+  ostrivane::test::WriteFileBytes(temp / "one.lzh", StoredArchive({FileEntry("a.txt", "a")}));
+  EXPECT_EQ(RunLine("e -rxam " + Quoted(temp / "one.lzh") + " " + Quoted(temp / "out\\")).code, UNLHA_ERROR_COMMAND);
 }
 
 TEST(BadInput, ANameThatCannotComeBackFailsThePack) {
