@@ -41,6 +41,8 @@ std::string SeedArchive(const std::string& folder, const char* name, const std::
   return archive;
 }
 
+// Archives of the other header levels and methods, written by another archiver, are
+// kept in fuzz/corpus/lzh_reader/.
 void WriteSeeds(const std::string& folder) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i % 17) + " of the seed\n";
