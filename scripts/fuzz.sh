@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the settings document and defaults file readers with clang and
+# Builds the fuzzers of the settings document, defaults file and LZH archive readers with clang and
 # runs each for the given number of seconds (default 30) with a fixed random seed
 # (default 1), starting from a seed corpus that the fuzzers write themselves plus any
 # inputs kept in fuzz/corpus/<name>/. The same seed and a fresh start give the same
@@ -22,12 +22,12 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" --target document_fuzzer defaults_fuzzer
+cmake --build "$dir" --target document_fuzzer defaults_fuzzer lzh_reader_fuzzer
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$dir/artifacts"
-for name in document defaults; do
+for name in document defaults lzh_reader; do
   # The working corpus starts anew each time: inputs left by an earlier run would change
   # the sequence that the seed gives.
   corpus="$dir/corpus/$name"

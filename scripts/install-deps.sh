@@ -12,6 +12,11 @@ packages=(
   tzdata
   # the reference tools of the mirror tests and the benchmarks
   rsync bc
+  # the manual page check of the install test
+  groff-base
+  # the LZH archiver reads archives through liblhasa; lhasa, bsdtar and zip are the
+  # reference tools of its tests and its benchmark
+  pkg-config liblhasa-dev lhasa libarchive-tools zip
 )
 missing=()
 for p in "${packages[@]}"; do
