@@ -18,8 +18,9 @@ cmake --build "$dir" --parallel "$(nproc)" --target job_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:history_size=4}
 # Once the worker-thread tests are written, finding none of them is a failure too: a
 # renamed test must not leave this job checking nothing.
-no_tests=ignore
-if grep -qsE '^TEST(_F|_P)?\(WorkerThread' tests/job/*.cpp; then
-  no_tests=error
+no_tests=error
+if ! grep -qsE '^TEST(_F|_P)?\(WorkerThread' tests/job/*.cpp; then
+  echo "no WorkerThread tests in tests/job yet"
+  no_tests=ignore
 fi
 ctest --test-dir "$dir" --output-on-failure --no-tests="$no_tests" -R '^WorkerThread' "$@"
