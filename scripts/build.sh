@@ -12,13 +12,7 @@ else
   dir=build
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
-flags+=(-DOSTRIVANE_WERROR=ON)
-# A compiler cache, when installed, makes rebuilds of other checkouts cheap.
-if command -v ccache >/dev/null; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-fi
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+scripts/configure.sh "$dir" "${flags[@]}"
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" >&2

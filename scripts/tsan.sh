@@ -6,12 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-tsan
-flags=(-DOSTRIVANE_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DOSTRIVANE_WERROR=ON -DOSTRIVANE_BUILD_BENCH=OFF)
-if command -v ccache >/dev/null; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-fi
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+scripts/configure.sh "$dir" -DOSTRIVANE_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DOSTRIVANE_BUILD_BENCH=OFF
 cmake --build "$dir" --parallel "$(nproc)" --target job_tests
 
 # halt_on_error: the first report ends the test process with a failure.
