@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or build-asan/ with OSTRIVANE_SANITIZE=1), with
 # warnings counted as errors. Target names given as arguments build only those
-# (scripts/build.sh ostrivane-cli); prints the build folder last.
+# (scripts/build.sh ostrivane-cli). The build's own output goes to standard error, so
+# standard output holds only the build folder's name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${OSTRIVANE_SANITIZE:-0}" = "1" ]; then
@@ -11,14 +12,8 @@ else
   dir=build
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
-flags+=(-DOSTRIVANE_WERROR=ON)
-# A compiler cache, when installed, makes rebuilds of other checkouts cheap.
-if command -v ccache >/dev/null; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-fi
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+scripts/configure.sh "$dir" "${flags[@]}"
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" >&2
 echo "$dir"

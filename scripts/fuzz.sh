@@ -15,13 +15,9 @@ seconds=${1:-30}
 seed=${2:-1}
 dir=build-fuzz
 
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-       -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BUILD_TESTS=OFF -DOSTRIVANE_BUILD_BENCH=OFF -DOSTRIVANE_WERROR=ON)
-if command -v ccache >/dev/null; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-fi
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+scripts/configure.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BUILD_TESTS=OFF -DOSTRIVANE_BUILD_BENCH=OFF
 cmake --build "$dir" --target document_fuzzer defaults_fuzzer lzh_reader_fuzzer
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh >/dev/null
+# The main job needs the program only; scripts/test.sh builds the tests when first run.
+scripts/build.sh ostrivane-cli
 cli="$PWD/build/bin/ostrivane-cli"
 "$cli" --version
 

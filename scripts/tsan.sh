@@ -6,20 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-tsan
-flags=(-DOSTRIVANE_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DOSTRIVANE_WERROR=ON -DOSTRIVANE_BUILD_BENCH=OFF)
-if command -v ccache >/dev/null; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
-fi
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+scripts/configure.sh "$dir" -DOSTRIVANE_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DOSTRIVANE_BUILD_BENCH=OFF
 cmake --build "$dir" --parallel "$(nproc)" --target job_tests
 
 # halt_on_error: the first report ends the test process with a failure.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:history_size=4}
 # Once the worker-thread tests are written, finding none of them is a failure too: a
 # renamed test must not leave this job checking nothing.
-no_tests=ignore
-if grep -qsE '^TEST(_F|_P)?\(WorkerThread' tests/job/*.cpp; then
-  no_tests=error
+no_tests=error
+if ! grep -qsE '^TEST(_F|_P)?\(WorkerThread' tests/job/*.cpp; then
+  echo "no WorkerThread tests in tests/job yet"
+  no_tests=ignore
 fi
 ctest --test-dir "$dir" --output-on-failure --no-tests="$no_tests" -R '^WorkerThread' "$@"
