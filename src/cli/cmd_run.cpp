@@ -9,6 +9,8 @@
 #include "diag/trace_log.h"
 #include "history/run_generation_store.h"
 #include "job/throttled_host.h"
+#include "pack/unlha_api.h"
+#include "pack/unlha_archiver.h"
 #include "platform/terminal.h"
 #include "settings/app_settings.h"
 
@@ -91,13 +93,16 @@ int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CThrottledHost host(terminal, clock, kProgressUpdatesPerSecond);
   CRunFlag runFlag{1};
   CRunGenerationStore generations;
+  CSharedLibrary unlhaLibrary;
+  CUnlhaAPI unlha(unlhaLibrary, LibraryPathBesideProgram());
+  CUnlhaArchiver archiver(unlha, clock, options.terminal.quiet ? nullptr : &host);
   CStartEnv env{.host = host,
                 .settings = settings,
                 .clock = clock,
                 .runFlag = runFlag,
                 .workFolders = workFolders,
                 .trace = &trace,
-                .seams = {.generations = &generations}};
+                .seams = {.archiver = &archiver, .generations = &generations}};
 
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;

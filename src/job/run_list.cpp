@@ -41,6 +41,8 @@ constexpr const char kExtractLog[] = "※ 解凍処理に失敗\n%s";
 constexpr const char kExtractPrompt[] = "解凍処理に失敗\n%s";
 constexpr const char kPackLog[] = "※ 圧縮処理に失敗\n%s";
 constexpr const char kPackPrompt[] = "圧縮処理に失敗\n%s";
+// An archive the run went on without is neither renewed nor deleted.
+constexpr const char kArchiveKeptLog[] = "※ 解凍できなかった圧縮ファイルは更新しません\n%s";
 
 // An item that keeps generations copies into a work folder that the generation store
 // takes over; without one the copy would vanish with the work folder, so such an item
@@ -86,16 +88,17 @@ const std::string& PackSource(const CCopyDirInfo& item) {
   return item.m_prm.m_bDiff ? item.m_strDiffWork : item.m_strDstWork;
 }
 
-// Runs an archiver call until it succeeds, or the error policy goes on without it.
-void ArchiveWithRetry(CItemRun& run, const char* logFormat, const char* promptFormat,
+// Runs an archiver call until it succeeds (true), or the error policy goes on without
+// it (false).
+bool ArchiveWithRetry(CItemRun& run, const char* logFormat, const char* promptFormat,
                       const std::function<std::string()>& call) {  // throw CTryErr
   for (;;) {
     const std::string message = call();
-    if (message.empty()) return;
+    if (message.empty()) return true;
     const EErrorAnswer answer =
         ReportError(run, StrPrintf(logFormat, message.c_str()), StrPrintf(promptFormat, message.c_str()));
     if (answer == EErrorAnswer::kRetry) continue;
-    if (answer == EErrorAnswer::kContinue) return;
+    if (answer == EErrorAnswer::kContinue) return false;
     throw CTryErr();
   }
 }
@@ -111,6 +114,12 @@ void RequireSeams(const CItemRun& run, const CRunSeams& seams) {  // throw CTryE
   if (!refusal.empty()) throw CTryErr(refusal, 0);
 }
 
+// An archive that could not be unpacked is left as it is: noted in the item's log.
+void KeepArchive(CItemRun& run, CWholeListPack& pack, const std::string& archive) {
+  pack.m_keptItems.insert(run.m_nIndex);
+  run.m_log.WriteLine(StrPrintf(kArchiveKeptLog, archive.c_str()));
+}
+
 // Unpacks the whole-list archive (first item) and the item's own archive into the work
 // folders.
 void Unpack(CItemRun& run, IRunArchiver& archiver, CWholeListPack& pack) {  // throw CTryErr
@@ -118,36 +127,52 @@ void Unpack(CItemRun& run, IRunArchiver& archiver, CWholeListPack& pack) {  // t
   const CCopyPrm& prm = item.m_prm;
   if (run.m_nIndex == 0 && prm.m_bPackAll) {
     pack.m_strArchiveFolder = item.m_strDst;
-    const std::string all = JoinPath(pack.m_strArchiveFolder, ArchiveName(prm.m_strPacAllName, item.m_dtRun));
-    ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
-                     [&] { return archiver.Extract(all, pack.m_strPackFolder, item.m_strPacWork); });
+    pack.m_strArchiveName = ArchiveName(prm.m_strPacAllName, item.m_dtRun);
+    pack.m_strWork = item.m_strPacWork;
+    const std::string all = JoinPath(pack.m_strArchiveFolder, pack.m_strArchiveName);
+    if (!ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
+                          [&] { return archiver.Extract(all, pack.m_strPackFolder, item.m_strPacWork); })) {
+      pack.m_bKeepWholeList = true;
+      run.m_log.WriteLine(StrPrintf(kArchiveKeptLog, all.c_str()));
+    }
   }
   const std::string own = JoinPath(PackPlace(item, pack), ArchiveName(prm.m_strPacName, item.m_dtRun));
-  ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
-                   [&] { return archiver.Extract(own, PackSource(item), item.m_strPacWork); });
+  // Inside a whole-list archive that is kept, the item's archive is kept with it.
+  if (prm.m_bPackAll && pack.m_bKeepWholeList) {
+    pack.m_keptItems.insert(run.m_nIndex);
+    return;
+  }
+  if (!ArchiveWithRetry(run, kExtractLog, kExtractPrompt,
+                        [&] { return archiver.Extract(own, PackSource(item), item.m_strPacWork); })) {
+    KeepArchive(run, pack, own);
+  }
 }
 
-// Packs the item's archive and, after the last item, the whole-list archive.
-void Pack(CItemRun& run, const CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack) {  // throw CTryErr
+// Packs the item's archive.
+void Pack(CItemRun& run, const CRunSeams& seams, CWholeListPack& pack) {  // throw CTryErr
   const CCopyDirInfo& item = *run.m_pItem;
-  const CCopyPrm& prm = item.m_prm;
   IRunPlugins* plugins = seams.plugins;
   pack.m_bPacked = true;
   const std::string place = PackPlace(item, pack);
-  const std::string name = ArchiveName(prm.m_strPacName, item.m_dtRun);
+  const std::string name = ArchiveName(item.m_prm.m_strPacName, item.m_dtRun);
   if (plugins) plugins->OnPacStart(run, place, name);
   ArchiveWithRetry(run, kPackLog, kPackPrompt, [&] {
     return seams.archiver->Pack(PackSource(item), JoinPath(place, name), item.m_strPacWork);
   });
   if (plugins) plugins->OnPacFinish(run, place, name);
+}
 
-  if (run.m_nIndex + 1 != ctx.m_nItemCount || !prm.m_bPackAll || pack.m_strArchiveFolder.empty()) return;
-  const std::string all = ArchiveName(prm.m_strPacAllName, item.m_dtRun);
-  if (plugins) plugins->OnAllPacStart(pack.m_strArchiveFolder, all);
-  ArchiveWithRetry(run, kPackLog, kPackPrompt, [&] {
-    return seams.archiver->Pack(pack.m_strPackFolder, JoinPath(pack.m_strArchiveFolder, all), item.m_strPacWork);
+// After the last item: the whole-list archive that the first item set up, under its
+// name, with the first item's error policy.
+void PackWholeList(CItemRun& first, const CRunSeams& seams, const CWholeListPack& pack) {  // throw CTryErr
+  if (pack.m_strArchiveFolder.empty() || !pack.m_bPacked || pack.m_bKeepWholeList) return;
+  IRunPlugins* plugins = seams.plugins;
+  const std::string& name = pack.m_strArchiveName;
+  if (plugins) plugins->OnAllPacStart(pack.m_strArchiveFolder, name);
+  ArchiveWithRetry(first, kPackLog, kPackPrompt, [&] {
+    return seams.archiver->Pack(pack.m_strPackFolder, JoinPath(pack.m_strArchiveFolder, name), pack.m_strWork);
   });
-  if (plugins) plugins->OnAllPacFinish(pack.m_strArchiveFolder, all);
+  if (plugins) plugins->OnAllPacFinish(pack.m_strArchiveFolder, name);
 }
 
 // Reads the from side: in the single pass comparing and copying folder by folder, in
@@ -224,12 +249,15 @@ int RunItemSteps(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWhole
   ApplyFolderTimes(run);
   WriteSummaryLines(run.m_log, run.m_count);
   if (ctx.m_bTest) return 1;
+  // What was copied against an archive that could not be unpacked would save a
+  // store or an archive without the earlier state: neither is saved.
+  if (pack.m_keptItems.count(run.m_nIndex) != 0) return 1;
   // A reverse run writes into the source folder: nothing of it belongs in the store.
   if (prm.m_bDiff && !ctx.m_bReverse) {
     const auto notice = OpenRunNotice(ctx, kSaveNotice);
     if (!seams.generations->Save(run, notice.get())) return 0;
   }
-  if (prm.m_bPack) Pack(run, ctx, seams, pack);
+  if (prm.m_bPack) Pack(run, seams, pack);
   return 1;
 }
 
@@ -294,6 +322,8 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
   ctx.m_nDeleteDecision = 0;
   items.pack.m_bPacked = false;
   items.pack.m_strArchiveFolder.clear();
+  items.pack.m_bKeepWholeList = false;
+  items.pack.m_keptItems.clear();
 
   int result = 0;
   try {
@@ -318,6 +348,7 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       }
       totals += run.m_count;
     }
+    if (count > 0 && !ctx.m_bTest) PackWholeList(*items.items[0], seams, items.pack);
     if (!ctx.m_bQuiet) ShowSummaryAndComplete(host, totals, list);
     result = 1;
   } catch (const CTryErr& err) {

@@ -4,6 +4,7 @@
 // lines, shows the result summary, tells the plug-ins the run has ended and opens the
 // result logs that ask for it.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ namespace ostrivane {
 struct CWholeListPack {
   std::string m_strPackFolder;     // the whole-list pack folder the validation made ("" when none)
   std::string m_strArchiveFolder;  // the first item's destination, set when it runs
+  std::string m_strArchiveName;    // the whole-list archive's name, from the first item
+  std::string m_strWork;           // the first item's archiver work folder
   bool m_bPacked = false;          // some item has packed its archive in this run
+  // The whole-list archive could not be unpacked and the run went on without it: it is
+  // left as it is, never packed over with what this run saw.
+  bool m_bKeepWholeList = false;
+  // The items whose archive could not be unpacked (the run went on without it): their
+  // archive is left as it is, and neither their generations nor their archive saved.
+  std::set<int> m_keptItems;
 };
 
 struct CRunItems {

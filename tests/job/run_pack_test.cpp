@@ -1,0 +1,149 @@
+// How the job runner uses the archiver: an archive that could not be unpacked and is
+// gone on without is never renewed (nor a generation saved against it), and the
+// whole-list archive the first item set up is packed after the last item under the
+// first item's name, whatever the last item's switches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "job/job_fixture.h"
+#include "job/run_list.h"
+
+namespace ostrivane {
+namespace {
+
+using test::CJobFixture;
+
+// Records every call as "extract ARCHIVE" / "pack ARCHIVE"; an extraction of an archive
+// whose name holds m_strFailing fails.
+class CRecordingArchiver final : public IRunArchiver {
+ public:
+  bool Available() override { return true; }
+  std::string Extract(const std::string& archive, const std::string&, const std::string&) override {
+    m_calls.push_back("extract " + archive);
+    const bool fails = !m_strFailing.empty() && archive.find(m_strFailing) != std::string::npos;
+    return fails ? "UNLHA32.DLL ｴﾗｰ[8004]" : "";
+  }
+  std::string Pack(const std::string& folder, const std::string& archive, const std::string&) override {
+    m_calls.push_back("pack " + archive);
+    m_packedFolders.push_back(folder);
+    return "";
+  }
+  std::vector<std::string> m_calls;
+  std::vector<std::string> m_packedFolders;
+  std::string m_strFailing;
+};
+
+class CRecordingGenerations final : public IGenerationStore {
+ public:
+  bool Restore(CItemRun&, INotice*) override {
+    ++m_nRestores;
+    return true;
+  }
+  bool Save(CItemRun&, INotice*) override {
+    ++m_nSaves;
+    return true;
+  }
+  int m_nRestores = 0;
+  int m_nSaves = 0;
+};
+
+class RunPackTest : public ::testing::Test, public CJobFixture {
+ protected:
+  RunPackTest() {
+    m_seams.archiver = &m_archiver;
+    m_seams.generations = &m_generations;
+    Tree("src1", {{"a.txt", "1"}});
+    Tree("src2", {{"b.txt", "2"}});
+  }
+  CCopyDirInfo& PackedItem(const std::string& src, const std::string& dst, const std::string& name) {
+    CCopyDirInfo& item = AddItem(src, dst);
+    item.m_prm.m_bPack = 1;
+    item.m_prm.m_strPacName = name;
+    item.m_prm.m_nErrorMode = 2;  // skip and go on
+    return item;
+  }
+  std::vector<std::string> Packs() const {
+    std::vector<std::string> packs;
+    for (const std::string& call : m_archiver.m_calls) {
+      if (call.rfind("pack ", 0) == 0) packs.push_back(call);
+    }
+    return packs;
+  }
+
+  CRecordingArchiver m_archiver;
+  CRecordingGenerations m_generations;
+};
+
+TEST_F(RunPackTest, AnArchiveNotUnpackedIsNeitherRepackedNorItsGenerationsSaved) {
+  for (const bool singlePass : {true, false}) {
+    SCOPED_TRACE(singlePass ? "one pass" : "two passes");
+    m_archiver = CRecordingArchiver();
+    m_archiver.m_strFailing = "bad.LZH";
+    m_generations = CRecordingGenerations();
+    m_list.m_items.SetSize(0);
+    PackedItem("src1", "dst1", "bad").m_prm.m_bDiff = 1;
+    PackedItem("src2", "dst2", "good");
+    ASSERT_EQ(RunJob(singlePass), 1);
+    EXPECT_EQ(Packs(), std::vector<std::string>{"pack " + m_dir / "dst2/good.LZH"});
+    EXPECT_EQ(m_generations.m_nSaves, 0);
+    const std::string log = LogText("osv@log.txt");
+    const size_t kept = log.find("※ 解凍できなかった圧縮ファイルは更新しません");
+    ASSERT_NE(kept, std::string::npos) << log;
+    EXPECT_NE(log.find(m_dir / "dst1/bad.LZH", kept), std::string::npos) << log;
+  }
+}
+
+TEST_F(RunPackTest, TheWholeListArchiveIsPackedAfterTheLastItemUnderTheFirstItemsName) {
+  struct {
+    const char* name;
+    bool lastPacks;
+    bool lastPacksAll;
+  } const cases[] = {
+      {"last item does not pack", false, false},
+      {"last item packs on its own", true, false},
+      {"last item packs into the list", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_archiver = CRecordingArchiver();
+    m_list.m_items.SetSize(0);
+    CCopyDirInfo& first = PackedItem("src1", "dst1", "one");
+    first.m_prm.m_bPackAll = 1;
+    first.m_prm.m_strPacAllName = "all";
+    CCopyDirInfo& last = c.lastPacks ? PackedItem("src2", "dst2", "two") : AddItem("src2", "dst2");
+    last.m_prm.m_bPackAll = c.lastPacksAll;
+    last.m_prm.m_strPacAllName = "other";
+    ASSERT_EQ(RunJob(true), 1);
+    const std::vector<std::string> packs = Packs();
+    ASSERT_FALSE(packs.empty());
+    EXPECT_EQ(packs.back(), "pack " + m_dir / "dst1/all.LZH");
+    EXPECT_EQ(std::count(packs.begin(), packs.end(), packs.back()), 1);
+    EXPECT_EQ(packs.size(), c.lastPacks ? 3u : 2u);
+  }
+}
+
+TEST_F(RunPackTest, AWholeListArchiveNotUnpackedIsLeftAsItIs) {
+  m_archiver.m_strFailing = "all.LZH";
+  CCopyDirInfo& first = PackedItem("src1", "dst1", "one");
+  first.m_prm.m_bPackAll = 1;
+  first.m_prm.m_strPacAllName = "all";
+  PackedItem("src2", "dst2", "two");
+  ASSERT_EQ(RunJob(true), 1);
+  // The first item's archive lives inside the kept one; the second's is its own.
+  EXPECT_EQ(Packs(), std::vector<std::string>{"pack " + m_dir / "dst2/two.LZH"});
+}
+
+TEST_F(RunPackTest, ATestRunUnpacksAndNeverPacks) {
+  CCopyDirInfo& first = PackedItem("src1", "dst1", "one");
+  first.m_prm.m_bPackAll = 1;
+  first.m_prm.m_strPacAllName = "all";
+  ASSERT_EQ(RunJob(true, true), 1);
+  EXPECT_FALSE(m_archiver.m_calls.empty());
+  EXPECT_TRUE(Packs().empty());
+}
+
+}  // namespace
+}  // namespace ostrivane
