@@ -36,11 +36,10 @@ int32_t EffectiveErrorMode(int32_t stored) {
   return stored == kErrorModeSkip || stored == kErrorModeStop ? stored : kErrorModeAsk;
 }
 
-EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
-                          EErrorTrace trace) {
-  run.m_log.WriteLine(logText);
-  CRunContext* ctx = run.m_pRun;
-  if (trace == EErrorTrace::kAlsoTrace && ctx != nullptr && ctx->m_pTrace != nullptr) ctx->m_pTrace->WriteStampedLine(logText);
+namespace {
+
+// The answer of the item's error policy, or the user's.
+EErrorAnswer DecideOnFailure(CItemRun& run, const std::string& question) {
   switch (EffectiveErrorMode(run.Prm().m_nErrorMode)) {
     case kErrorModeSkip:
       return EErrorAnswer::kContinue;
@@ -50,10 +49,11 @@ EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::s
       break;
   }
   // Without anyone to ask, going on could hide the failure: stop.
+  CRunContext* ctx = run.m_pRun;
   if (ctx == nullptr) return EErrorAnswer::kStop;
   // The user reads the log while deciding: the failure's line is there already.
   run.m_log.Flush();
-  const EErrorAnswer answer = ctx->m_host.AskError(promptText.empty() ? logText : promptText);
+  const EErrorAnswer answer = ctx->m_host.AskError(question);
   switch (answer) {
     case EErrorAnswer::kContinue:
     case EErrorAnswer::kStop:
@@ -61,6 +61,33 @@ EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::s
       return answer;
   }
   return EErrorAnswer::kStop;
+}
+
+// What the run keeps of an answer: the failures passed over, and the first stop.
+void RecordAnswer(CItemRun& run, const std::string& logText, EErrorAnswer answer) {
+  CRunContext* ctx = run.m_pRun;
+  if (ctx == nullptr) return;
+  if (answer == EErrorAnswer::kContinue) ++ctx->m_nFailuresPassed;
+  if (answer != EErrorAnswer::kStop || ctx->m_stop.m_reason != EStopReason::kNone) return;
+  const bool byPolicy = EffectiveErrorMode(run.Prm().m_nErrorMode) == kErrorModeStop;
+  ctx->m_stop = CRunStop{.m_reason = byPolicy ? EStopReason::kErrorPolicy : EStopReason::kErrorAnswer,
+                         .m_nItem = run.m_nIndex,
+                         .m_strFailure = logText};
+}
+
+}  // namespace
+
+EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
+                          EErrorTrace trace) {
+  run.m_log.WriteLine(logText);
+  CRunContext* ctx = run.m_pRun;
+  if (ctx != nullptr) {
+    if (trace == EErrorTrace::kAlsoTrace && ctx->m_pTrace != nullptr) ctx->m_pTrace->WriteStampedLine(logText);
+    ctx->m_host.Note(ERunNote::kFailure, logText);
+  }
+  const EErrorAnswer answer = DecideOnFailure(run, promptText.empty() ? logText : promptText);
+  RecordAnswer(run, logText, answer);
+  return answer;
 }
 
 bool ConfirmOverwrite(CItemRun& run, const COverwriteQuestion& question, const std::string& dstPath) {
