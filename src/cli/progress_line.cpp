@@ -165,8 +165,9 @@ std::string CProgressLine::TimeLeftText(uint64_t now) const {
 
 std::string CProgressLine::CurrentText() const {
   const CRunPosition& p = m_position;
-  std::string path = p.folder == "./" || p.folder.empty() ? p.file : p.file.empty() ? p.folder : p.folder + "/" + p.file;
-  return ShowableText(path);
+  if (p.folder == "./" || p.folder.empty()) return ShowableText(p.file);
+  if (p.file.empty()) return ShowableText(p.folder);
+  return ShowableText(p.folder.back() == '/' ? p.folder + p.file : p.folder + "/" + p.file);
 }
 
 std::string CProgressLine::Render(size_t width, uint64_t now) const {

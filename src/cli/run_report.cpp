@@ -123,11 +123,16 @@ void TellFailures(const CRunEnd& end, std::ostream& err) {
   const CRunRecord& record = end.record;
   if (record.failures.size() > kFailuresShown) err << "… and " << record.failures.size() - kFailuresShown << " more\n";
   if (end.result.m_outcome != EStartOutcome::kCompletedWithFailures) return;
-  const int64_t failed =
-      end.result.m_totals.m_nFailed > 0 ? end.result.m_totals.m_nFailed : static_cast<int64_t>(record.failures.size());
-  err << "ostrivane-cli: the run went to its end, but " << failed
-      << (failed == 1 ? " file or folder" : " files or folders") << " failed and " << (failed == 1 ? "was" : "were")
-      << " passed over\n";
+  err << "ostrivane-cli: the run went to its end, but ";
+  // Failed entries, or failures of whole steps (deletions withheld, a log not opened).
+  const int32_t failed = end.result.m_totals.m_nFailed;
+  if (failed > 0) {
+    err << failed << (failed == 1 ? " file or folder failed and was" : " files or folders failed and were");
+  } else {
+    const size_t failures = record.failures.size();
+    err << failures << (failures == 1 ? " failure was" : " failures were");
+  }
+  err << " passed over\n";
 }
 
 // --- JSON -----------------------------------------------------------------------------

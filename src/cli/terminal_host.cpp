@@ -190,13 +190,14 @@ CConfirmAnswer CTerminalHost::ConfirmByOption(const std::string& question, CConf
   // The first question of a kind is shown with its answer; the option answers every
   // later one the same, which is only counted. A yes is kept for the run; a no is
   // given one by one, so that an item whose confirmation is off still does its work.
-  if (!m_options.yes) ++kind.declined;
-  if (kind.shown) return CConfirmAnswer{.yes = false, .remember = ERemember::kNot};
-  kind.shown = true;
-  Print(IconMarker(EMsgIcon::kQuestion), question);
-  m_io.err << (m_options.yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
-  if (m_options.yes) return CConfirmAnswer{.yes = true, .remember = ERemember::kRun};
-  return CConfirmAnswer{.yes = false, .remember = ERemember::kNot};
+  const bool yes = m_options.yes;
+  if (!yes) ++kind.declined;
+  if (!kind.shown) {
+    kind.shown = true;
+    Print(IconMarker(EMsgIcon::kQuestion), question);
+    m_io.err << (yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
+  }
+  return CConfirmAnswer{.yes = yes, .remember = yes ? ERemember::kRun : ERemember::kNot};
 }
 
 CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* yesRadio, const char* noRadio,

@@ -191,7 +191,8 @@ TEST_F(StartRunTest, TheOpenDocumentIsNeverOverwrittenOrDeleted) {
   ASSERT_EQ(::utimensat(AT_FDCWD, m_docPath.c_str(), old, 0), 0);
   const std::string document = ReadFileBytes(m_docPath);
   test::BuildTree(m_dir / "src", {{"list.qvn", "a newer file of the same name", 1500000000}});
-  EXPECT_EQ(Start(), EStartOutcome::kCompleted);
+  // The copy of the source's list.qvn fails: the document takes no other file's place.
+  EXPECT_EQ(Start(), EStartOutcome::kCompletedWithFailures);
   EXPECT_EQ(ReadFileBytes(m_docPath), document);
   EXPECT_EQ(PathKind(m_dir / "dst/keep.txt"), EPathKind::kNothing);  // mirrored away, unlike the document
 
