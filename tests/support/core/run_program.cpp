@@ -199,6 +199,12 @@ CProgramResult RunOnTerminal(const std::string& program, const std::vector<std::
   close(slave);
   char buffer[4096];
   for (;;) {
+    // A program that waits for an answer nobody types is a broken test: it is ended.
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, kPatienceMs) == 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
     // Linux ends the reading with EIO once the program and its terminal are gone.
     const ssize_t r = read(master, buffer, sizeof buffer);
     if (r > 0) {
