@@ -188,6 +188,30 @@ TEST_P(CompareCopyTest, NewFilesAndFoldersWithTheirLogAndProgress) {
   EXPECT_TRUE(m_host.m_overwrites.empty());
 }
 
+// The advances carry the bytes of their files; a file larger than a block of the work
+// buffer (64 KiB here) reports how far its copy has come after each block but the
+// last, after its own file text.
+TEST_P(CompareCopyTest, TheBytesOfTheFilesAndTheProgressWithinALargeFileAreReported) {
+  const std::string big(200 * 1024, 'x');
+  Build(m_src, {{"big.bin", big, kNew}, {"sub/small.txt", "12345", kNew}});
+  ASSERT_EQ(RunPass(), 1);
+  int64_t advanced = 0;
+  std::vector<int64_t> within;
+  std::string fileBeforeWithin;
+  std::string lastFile;
+  for (const auto& p : m_host.m_progress) {
+    if (p.file != "\x01") lastFile = p.file;
+    if (p.kind == EProgressKind::kAdvanceItemBar) advanced += p.bytes;
+    if (p.kind != EProgressKind::kFileProgress) continue;
+    EXPECT_EQ(p.fileSize, static_cast<int64_t>(big.size()));
+    within.push_back(p.bytes);
+    fileBeforeWithin = lastFile;
+  }
+  EXPECT_EQ(advanced, static_cast<int64_t>(big.size() + 5));
+  EXPECT_EQ(within, (std::vector<int64_t>{64 * 1024, 128 * 1024, 192 * 1024}));
+  EXPECT_EQ(fileBeforeWithin, "big.bin");
+}
+
 TEST_P(CompareCopyTest, WorkFoldersInTheHeaderAndTheToPathCreated) {
   const std::string shown = m_tmp / "shown/to";
   m_run.m_strFromPath = "/media/source";
