@@ -71,10 +71,9 @@ void WriteRefusalJson(const std::string& refusal, std::ostream& out) {
 }
 
 // Runs document with options on host; the signal that stopped it, if any, goes to signal.
-CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& host, int& signal) {
+CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& host, IClock& clock, int& signal) {
   CAppSettings settings;
   settings.Load();
-  CSystemClock clock;
   CxLogFile trace(clock);
   trace.Setup(CxLogFile::MakeBase(settings.SettingsFolder(), settings.ProgramName()));
   CWorkFolders workFolders;
@@ -126,7 +125,7 @@ int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CTerminalHost terminal(options.terminal, CTerminalIo::Standard(out, err), clock);
   CThrottledHost host(terminal, clock, kProgressUpdatesPerSecond);
   int signal = 0;
-  const CRunResult result = RunDocument(document, options, host, signal);
+  const CRunResult result = RunDocument(document, options, host, clock, signal);
   host.Flush();
   terminal.EndProgress();
   ApplyRunResult(result, document.Doc(), terminal);

@@ -133,9 +133,7 @@ void CProgressLine::TakeBar(const CProgressInfo& info, uint64_t now) {
 }
 
 int64_t CProgressLine::BytesDone() const {
-  // The current file's size was counted when it began.
-  const int64_t pending = m_bFileCopying ? std::max<int64_t>(m_nFileSize - m_nFileCopied, 0) : 0;
-  return std::max<int64_t>(m_nBytes - pending, 0);
+  return m_nBytes + (m_bFileCopying ? std::clamp<int64_t>(m_nFileCopied, 0, m_nFileSize) : 0);
 }
 
 std::string CProgressLine::UnitsText() const {

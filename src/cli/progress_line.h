@@ -45,7 +45,7 @@ class CProgressLine {
   std::string m_strStatus;
   int64_t m_nUnits = 0;
   int64_t m_nUnitsTotal = 0;   // 0 while the item's size is not known
-  int64_t m_nBytes = 0;        // the bytes of the files begun
+  int64_t m_nBytes = 0;        // the bytes of the files done
   int64_t m_nBytesTotal = 0;   // 0 while not known
   uint64_t m_nWorkStart = 0;   // when the item bar last started
   uint64_t m_nFileStart = 0;   // when the current file text came

@@ -106,7 +106,11 @@ void CTerminalHost::Print(const char* marker, const std::string& text) {
 void CTerminalHost::Report(const CProgressInfo& info) {
   // Where the run is is kept also when nothing is drawn: a stop tells it.
   m_line.Take(info, m_clock.TickCount());
-  if (ShowsProgress()) Render();
+  // The list bar's reports change nothing the line shows.
+  const bool listBarOnly = (info.kind == EProgressKind::kStartListBar || info.kind == EProgressKind::kStepListBar) &&
+                           !info.count && !info.source && !info.destination && !info.status && !info.folder &&
+                           !info.file;
+  if (ShowsProgress() && !listBarOnly) Render();
 }
 
 void CTerminalHost::ResetTexts() {}

@@ -1,5 +1,7 @@
 #include "engine/compare_copy.h"
 
+#include <algorithm>
+
 #include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/copy_one_file.h"
@@ -17,14 +19,14 @@ namespace {
 
 // --- Progress and log texts ----------------------------------------------------------
 
-// units files or folders begin (bytes: the sizes of the files among them).
+// units files or folders begin; bytes: the sizes of files that are done.
 void AdvanceBar(IProgress& progress, int units, uint64_t bytes = 0) {
-  if (units <= 0) return;
-  ReportBar(progress, EProgressKind::kAdvanceItemBar, -1, -1, units, static_cast<int64_t>(bytes));
+  if (units <= 0 && bytes == 0) return;
+  ReportBar(progress, EProgressKind::kAdvanceItemBar, -1, -1, std::max(units, 0), static_cast<int64_t>(bytes));
 }
 
-// Tells the display how far the copy of a file larger than one block has come; the end
-// of every copy shows as the next advance, so a file copied in one block costs nothing.
+// Tells the display how far the copy of a file larger than one block has come; its
+// end shows as the advance after it, so a file copied in one block costs nothing.
 class CFileProgress final : public ICopyProgress {
  public:
   CFileProgress(IProgress& progress, uint64_t size) : m_progress(progress), m_nSize(size) {}
@@ -325,8 +327,9 @@ int HandleFiles(CLevel& lv) {
   TTStrKeyArray<COneFile>& files = lv.src.m_subFiles;
   for (int i = 0; i < files.GetCount(); ++i) {
     if (lv.run.StopRequested()) return 0;
-    AdvanceBar(lv.run.m_progress, 1, files.GetAt(i).m_info.m_nSize);
+    AdvanceBar(lv.run.m_progress, 1);
     if (!HandleFile(lv, files.GetAt(i))) return 0;
+    AdvanceBar(lv.run.m_progress, 0, files.GetAt(i).m_info.m_nSize);
   }
   return 1;
 }

@@ -21,10 +21,10 @@
 // two-pass form, used while the progress bars are shown), after the counting pass
 // another kStartItemBar with steps kItemBarPositions and the number of files and folders
 // read (and the bytes of its files), then ResetTexts and the count text again. During
-// the work: texts, and kAdvanceItemBar with the units done (one per file or folder
-// compared, given before the file's own texts) and the bytes of the files among them;
-// while a file larger than one block of the work buffer is copied, kFileProgress with
-// how much of it is copied.
+// the work: texts, and kAdvanceItemBar with the units begun (one per file or folder
+// compared, given before the file's own texts) and, once files are done (copied, found
+// up to date, failed or left out), their bytes; while a file larger than one block of
+// the work buffer is copied, kFileProgress with how much of it is copied.
 //
 // The texts are borrowed for the call only: a sink that keeps them copies them.
 #include <atomic>
@@ -37,13 +37,13 @@ namespace ostrivane {
 enum class EProgressKind : int32_t {
   kTexts = 0,           // only the texts; the bars stay as they are
   kStartItemBar = 1,    // start the item bar: total units in at most steps positions
-  kAdvanceItemBar = 2,  // increment more units of the item bar are done (always > 0)
+  kAdvanceItemBar = 2,  // increment more units of the item bar are done, and bytes
+                        // more bytes of files; either may be 0, never both
   kStartListBar = 3,    // start the list bar: total is the number of copy items; with
                         // fewer than 2 items a display may leave the list bar hidden
   kStepListBar = 4,     // the next copy item begins: step the list bar once
-  kFileProgress = 5,    // how far the copy of the current file (the last file text, whose
-                        // unit was advanced before it) has come: bytes of fileSize; the
-                        // bars stay as they are
+  kFileProgress = 5,    // how far the copy of the current file (the last file text) has
+                        // come: bytes of fileSize; the bars stay as they are
 };
 
 // The item bar's positions for an item whose tree was counted: however large the tree,
@@ -66,11 +66,11 @@ struct CProgressInfo {
   // kStartItemBar: the work units of the item; kStartListBar: the number of copy items.
   // -1 in other kinds.
   int32_t total = -1;
-  // kAdvanceItemBar: the units done since the previous advance.
+  // kAdvanceItemBar: the units begun since the previous advance.
   int32_t increment = 0;
   // kStartItemBar: the bytes of the files of the counted tree, 0 when the tree was not
-  // counted. kAdvanceItemBar: the bytes of the files among the units done (their sizes
-  // as read). kFileProgress: the bytes of the current file copied so far.
+  // counted. kAdvanceItemBar: the bytes of the files done since the previous advance
+  // (their sizes as read). kFileProgress: the bytes of the current file copied so far.
   int64_t bytes = 0;
   // kFileProgress: the size of the current file as read.
   int64_t fileSize = 0;

@@ -44,9 +44,9 @@ void CThrottledHost::Hold(const CProgressInfo& info) {
   }
   // A new file, or a new unit of work: the copy within the file held back is over.
   if (info.file != nullptr) m_pendingFile.reset();
-  if (info.kind == EProgressKind::kAdvanceItemBar && info.increment > 0) {
-    m_nPendingUnits += info.increment;
-    m_nPendingBytes += info.bytes;
+  if (info.kind == EProgressKind::kAdvanceItemBar && (info.increment > 0 || info.bytes > 0)) {
+    m_nPendingUnits += std::max(info.increment, 0);
+    m_nPendingBytes += std::max<int64_t>(info.bytes, 0);
     m_pendingFile.reset();
   }
   if (info.kind == EProgressKind::kFileProgress) m_pendingFile = CFileBytes{info.bytes, info.fileSize};
@@ -66,7 +66,7 @@ void CThrottledHost::Send(EProgressKind kind, int32_t steps, int32_t total, int6
   info.steps = steps;
   info.total = total;
   info.bytes = bytes;
-  if (kind == EProgressKind::kTexts && m_nPendingUnits > 0) {
+  if (kind == EProgressKind::kTexts && (m_nPendingUnits > 0 || m_nPendingBytes > 0)) {
     info.kind = EProgressKind::kAdvanceItemBar;
     info.increment = static_cast<int32_t>(std::min<int64_t>(m_nPendingUnits, std::numeric_limits<int32_t>::max()));
     info.bytes = m_nPendingBytes;

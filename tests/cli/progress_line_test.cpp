@@ -97,12 +97,12 @@ TEST_F(ProgressLineTest, AnItemOfUnknownSizeShowsWhatIsDone) {
 }
 
 // A file whose copy takes more than a second shows its own percentage, and the bytes
-// done count only what of it is copied.
+// done count what of it is copied.
 TEST_F(ProgressLineTest, ALongCopyShowsItsOwnPercentageAfterASecond) {
   StartItem("( 1 / 1 )");
   Bar(EProgressKind::kStartItemBar, kItemBarPositions, 2, 0, 1000 * 1024 * 1024);
   Texts("【 ファイルの比較とコピー 】", "./", nullptr);
-  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 1, 1000 * 1024 * 1024);
+  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 1, 0);
   Texts(nullptr, nullptr, "disk.img");
   FileBytes(250 * 1024 * 1024, 1000 * 1024 * 1024);
   m_now += 900;
@@ -114,8 +114,9 @@ TEST_F(ProgressLineTest, ALongCopyShowsItsOwnPercentageAfterASecond) {
   line = m_line.Render(200, m_now);
   EXPECT_TRUE(Contains(line, "500.0 MiB/1000.0 MiB")) << line;
   EXPECT_TRUE(Contains(line, "  disk.img 50%")) << line;
-  // The next file begins: the whole of the big one counts as done.
-  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 1, 10);
+  // It is done, and the next file begins.
+  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 0, 1000 * 1024 * 1024);
+  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 1, 0);
   Texts(nullptr, nullptr, "small.txt");
   line = m_line.Render(200, m_now);
   EXPECT_TRUE(Contains(line, "1000.0 MiB/1000.0 MiB")) << line;
@@ -128,7 +129,7 @@ TEST_F(ProgressLineTest, TheLineFitsEveryWidth) {
   StartItem("( 12 / 30 )");
   Bar(EProgressKind::kStartItemBar, kItemBarPositions, 3050, 0, 4LL << 30);
   Texts("【 ファイルの比較とコピー 】", "写真/二〇二四年/旅行の記録", nullptr);
-  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 120, 2LL << 30);  // 1 GiB done, and the 1 GiB file begun
+  Bar(EProgressKind::kAdvanceItemBar, -1, -1, 120, 1LL << 30);
   Texts(nullptr, nullptr, "とても長い名前の動画ファイル.mp4");
   FileBytes(1 << 20, 1LL << 30);
   m_now += 3000;

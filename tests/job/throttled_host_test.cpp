@@ -122,12 +122,14 @@ TEST_F(ThrottledHostTest, EveryOtherCallPassesAfterTheHeldProgress) {
   EXPECT_EQ(m_host.m_failureNotes, (std::vector<std::string>{"※ コピーに失敗:c.txt"}));
 }
 
-// The bytes of the files travel with their units; of the reports within a file only
-// the latest passes, after the advance it follows, and none once the next file began.
+// The bytes of the files done are summed like the units; of the reports within a file
+// only the latest passes, after the advance it follows, and none once the file is done
+// or the next began.
 TEST_F(ThrottledHostTest, BytesAreSummedAndOnlyTheLatestReportWithinAFilePasses) {
   Folder("./");
-  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 1, 100);
+  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 1, 0);
   File("small.txt");
+  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 0, 100);
   ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 1, 5000);
   File("big.img");
   ReportFileProgress(m_throttle, 1000, 5000);
