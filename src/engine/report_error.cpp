@@ -30,14 +30,6 @@ bool IsOwnFile(const CItemRun& run, const std::string& path) {
   return run.m_log.Identity(log) && SameFile(path, log);
 }
 
-}  // namespace
-
-int32_t EffectiveErrorMode(int32_t stored) {
-  return stored == kErrorModeSkip || stored == kErrorModeStop ? stored : kErrorModeAsk;
-}
-
-namespace {
-
 // The answer of the item's error policy, or the user's.
 EErrorAnswer DecideOnFailure(CItemRun& run, const std::string& question) {
   switch (EffectiveErrorMode(run.Prm().m_nErrorMode)) {
@@ -76,6 +68,10 @@ void RecordAnswer(CItemRun& run, const std::string& logText, EErrorAnswer answer
 }
 
 }  // namespace
+
+int32_t EffectiveErrorMode(int32_t stored) {
+  return stored == kErrorModeSkip || stored == kErrorModeStop ? stored : kErrorModeAsk;
+}
 
 EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
                           EErrorTrace trace) {

@@ -187,6 +187,12 @@ CProgramResult RunOnTerminal(const std::string& program, const std::vector<std::
     return result;
   }
   const pid_t pid = fork();
+  if (pid < 0) {
+    result.err = std::string("fork failed: ") + std::strerror(errno);
+    close(master);
+    close(slave);
+    return result;
+  }
   if (pid == 0) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
