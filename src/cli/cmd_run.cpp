@@ -5,6 +5,7 @@
 #include "cli/cli_app.h"
 #include "cli/cli_document.h"
 #include "cli/refusal.h"
+#include "cli/run_report.h"
 #include "cli/terminal_host.h"
 #include "diag/trace_log.h"
 #include "history/run_generation_store.h"
@@ -24,73 +25,60 @@ struct CRunOptions {
   std::string document;
   CStartRequest request;
   bool singlePass = false;
-  bool yes = false, no = false;
   CTerminalOptions terminal;
 };
 
+// Takes one option of run into options; false when arg is none.
+bool TakeRunOption(const std::string& arg, CRunOptions& options) {  // throw CRefusal
+  CTerminalOptions& t = options.terminal;
+  bool* const switches[] = {&options.request.test, &options.request.reverse, &t.yes, &t.no, &t.createMissing,
+                            &t.quiet, &t.progress, &options.singlePass, &t.openLogs, &t.summaryJson};
+  const char* const names[] = {"--test", "--reverse", "--yes", "--no", "--create-missing",
+                               "--quiet", "--progress", "--single-pass", "--open-logs", "--summary=json"};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (arg != names[i]) continue;
+    *switches[i] = true;
+    return true;
+  }
+  if (arg == "--on-error=skip" || arg == "--on-error=stop") {
+    t.onError = arg == "--on-error=skip" ? EErrorAnswer::kContinue : EErrorAnswer::kStop;
+    return true;
+  }
+  if (arg.rfind("--on-error", 0) == 0) throw CRefusal("run: --on-error takes skip or stop (--on-error=skip)");
+  if (arg.rfind("--summary", 0) == 0) throw CRefusal("run: --summary takes json (--summary=json)");
+  return false;
+}
+
 CRunOptions ParseRunArgs(const std::vector<std::string>& args) {  // throw CRefusal
   CRunOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--test") {
-      options.request.test = true;
-    } else if (arg == "--reverse") {
-      options.request.reverse = true;
-    } else if (arg == "--yes") {
-      options.yes = true;
-    } else if (arg == "--no") {
-      options.no = true;
-    } else if (arg == "--quiet") {
-      options.terminal.quiet = true;
-    } else if (arg == "--single-pass") {
-      options.singlePass = true;
-    } else if (arg == "--open-logs") {
-      options.terminal.openLogs = true;
-    } else if (arg == "--on-error=skip" || arg == "--on-error=stop") {
-      options.terminal.onError = arg == "--on-error=skip" ? EErrorAnswer::kContinue : EErrorAnswer::kStop;
-    } else if (arg.rfind("--on-error", 0) == 0) {
-      throw CRefusal("run: --on-error takes skip or stop (--on-error=skip)");
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+  for (const std::string& arg : args) {
+    if (TakeRunOption(arg, options)) continue;
+    if (!arg.empty() && arg[0] == '-' && arg != "-") {
       throw CRefusal("run: unknown option '" + arg + "' (see ostrivane-cli --help)");
-    } else if (options.document.empty()) {
-      options.document = arg;
-    } else {
-      throw CRefusal("run: unexpected argument '" + arg + "' (see ostrivane-cli --help)");
     }
+    if (!options.document.empty()) throw CRefusal("run: unexpected argument '" + arg + "' (see ostrivane-cli --help)");
+    options.document = arg;
   }
   if (options.document.empty()) throw CRefusal("run: no settings document given (run DOC.qvn)");
-  if (options.yes && options.no) throw CRefusal("run: --yes and --no exclude each other");
-  options.terminal.yes = options.yes;
+  if (options.terminal.yes && options.terminal.no) throw CRefusal("run: --yes and --no exclude each other");
   return options;
 }
 
-}  // namespace
-
-int ExitStatusOf(EStartOutcome outcome) {
-  switch (outcome) {
-    case EStartOutcome::kCompleted:
-      return kExitOk;
-    case EStartOutcome::kStopped:
-      return kExitStopped;
-    case EStartOutcome::kRefused:
-      break;
-  }
-  return kExitRefused;
+// The JSON object of a run refused before it began: the refusal is its message.
+void WriteRefusalJson(const std::string& refusal, std::ostream& out) {
+  const CRunResult result;
+  const CRunRecord record{.messages = {refusal}};
+  const CRunPosition nowhere;
+  WriteRunJson(CRunEnd{.result = result, .record = record, .position = nowhere, .status = kExitRefused}, out);
 }
 
-int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CRunOptions options = ParseRunArgs(args);
-  CCliDocument document;
-  document.Open(options.document);
-
+// Runs document with options on host; the signal that stopped it, if any, goes to signal.
+CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& host, IClock& clock, int& signal) {
   CAppSettings settings;
   settings.Load();
-  CSystemClock clock;
   CxLogFile trace(clock);
   trace.Setup(CxLogFile::MakeBase(settings.SettingsFolder(), settings.ProgramName()));
   CWorkFolders workFolders;
-  CTerminalHost terminal(options.terminal, CTerminalIo::Standard(out, err), clock);
-  CThrottledHost host(terminal, clock, kProgressUpdatesPerSecond);
   CRunFlag runFlag{1};
   CRunGenerationStore generations;
   CSharedLibrary unlhaLibrary;
@@ -107,15 +95,55 @@ int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;
   CRunSnapshot snapshot = TakeRunSnapshot(document.Doc());
-  CRunResult result;
-  {
-    CStopOnInterrupt stopOnCtrlC(runFlag);
-    result = StartRun(snapshot, options.request, env);
+  CStopOnInterrupt stopOnSignal(runFlag);
+  CRunResult result = StartRun(snapshot, options.request, env);
+  signal = stopOnSignal.Signal();
+  return result;
+}
+
+}  // namespace
+
+int ExitStatusOf(EStartOutcome outcome) {
+  switch (outcome) {
+    case EStartOutcome::kCompleted:
+      return kExitOk;
+    case EStartOutcome::kCompletedWithFailures:
+      return kExitFailures;
+    case EStartOutcome::kStopped:
+      return kExitStopped;
+    case EStartOutcome::kRefused:
+      break;
   }
+  return kExitRefused;
+}
+
+int CmdRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CRunOptions options = ParseRunArgs(args);
+  CCliDocument document;
+  try {
+    document.Open(options.document);
+  } catch (const CRefusal& refusal) {
+    if (options.terminal.summaryJson) WriteRefusalJson(refusal.what(), out);
+    throw;
+  }
+  CSystemClock clock;
+  CTerminalHost terminal(options.terminal, CTerminalIo::Standard(out, err), clock);
+  CThrottledHost host(terminal, clock, kProgressUpdatesPerSecond);
+  int signal = 0;
+  const CRunResult result = RunDocument(document, options, host, clock, signal);
   host.Flush();
   terminal.EndProgress();
   ApplyRunResult(result, document.Doc(), terminal);
-  return ExitStatusOf(result.m_outcome);
+  const CRunEnd end{.result = result,
+                    .record = terminal.Record(),
+                    .position = terminal.Position(),
+                    .reverse = options.request.reverse,
+                    .pointOutDeclined = !options.terminal.no,
+                    .signal = signal,
+                    .status = ExitStatusOf(result.m_outcome)};
+  TellRunEnd(end, err);
+  if (options.terminal.summaryJson) WriteRunJson(end, out);
+  return end.status;
 }
 
 }  // namespace ostrivane::cli

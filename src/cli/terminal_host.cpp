@@ -1,8 +1,8 @@
 #include "cli/terminal_host.h"
 
 #include <iostream>
-#include <string_view>
 
+#include "cli/run_report.h"
 #include "core/str_format.h"
 #include "core/text.h"
 #include "job/log_open.h"
@@ -10,15 +10,6 @@
 
 namespace ostrivane::cli {
 namespace {
-
-// The labels of the result summary, in the order it shows them.
-constexpr const char kLabelCreatedFolders[] = "作成したフォルダ数：";
-constexpr const char kLabelCopiedFiles[] = "コピーしたファイル数：";
-constexpr const char kLabelOverwritten[] = "うち上書きしたファイル数：";
-constexpr const char kLabelDeletedFolders[] = "削除したフォルダ数：";
-constexpr const char kLabelDeletedFiles[] = "削除したファイル数：";
-constexpr const char kLabelFailed[] = "失敗したファイル・フォルダ数：";
-constexpr const char kLabelSkipped[] = "スキップした特殊ファイル数：";
 
 // The error question and its three answers.
 constexpr const char kErrorHeading[] = "エラーが発生しました。";
@@ -61,23 +52,6 @@ const char* IconMarker(EMsgIcon icon) {
   return "";
 }
 
-// Columns a text takes on the terminal: one per ASCII character, two per other
-// character (wide enough for Japanese; a narrow character only leaves room).
-size_t Columns(std::string_view text) {
-  size_t columns = 0;
-  for (size_t i = 0; i < text.size(); i += CharLengthAt(text, i)) columns += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 2;
-  return columns;
-}
-
-// text cut from the left so it fits in width columns, "..." marking the cut.
-std::string FitLeft(std::string_view text, size_t width) {
-  if (Columns(text) <= width) return std::string(text);
-  if (width < 4) return std::string();
-  size_t pos = 0;
-  while (pos < text.size() && Columns(text.substr(pos)) > width - 3) pos += CharLengthAt(text, pos);
-  return "..." + std::string(text.substr(pos));
-}
-
 std::string TimeAndSize(const CDateTime& time, uint64_t size) {
   return StrPrintf(kSizeFormat, time.DisplayText().c_str(), static_cast<unsigned long>(size));
 }
@@ -100,11 +74,12 @@ CTerminalIo CTerminalIo::Standard(std::ostream& out, std::ostream& err) {
   io.inIsTerminal = terminal.inIsTerminal;
   io.errIsTerminal = terminal.errIsTerminal;
   io.columns = terminal.columns;
+  io.queryColumns = TerminalColumns;
   return io;
 }
 
 CTerminalHost::CTerminalHost(const CTerminalOptions& options, const CTerminalIo& io, IClock& clock)
-    : m_options(options), m_io(io), m_completion(std::make_unique<CCompletion>(*this, clock)) {}
+    : m_options(options), m_io(io), m_clock(clock), m_completion(std::make_unique<CCompletion>(*this, clock)) {}
 
 CTerminalHost::~CTerminalHost() { EndProgress(); }
 
@@ -129,49 +104,33 @@ void CTerminalHost::Print(const char* marker, const std::string& text) {
 }
 
 void CTerminalHost::Report(const CProgressInfo& info) {
-  if (!ShowsProgress()) return;
-  CProgressState& p = m_progress;
-  // A new count text clears every other; a new side clears the phase and the folder.
-  if (info.count) {
-    p = CProgressState();
-    p.count = info.count;
-  }
-  if (info.source || info.destination) {
-    p.status.clear();
-    p.folder.clear();
-  }
-  if (info.status) p.status = info.status;
-  if (info.folder) p.folder = info.folder;
-  switch (info.kind) {
-    case EProgressKind::kStartItemBar:
-      p.total = info.total > 1 ? info.total : 0;  // 1 of 1: the size is not known yet
-      p.units = 0;
-      break;
-    case EProgressKind::kAdvanceItemBar:
-      if (info.increment > 0) p.units += info.increment;
-      break;
-    case EProgressKind::kTexts:
-    case EProgressKind::kStartListBar:
-    case EProgressKind::kStepListBar:
-      break;
-  }
-  Render();
+  // Where the run is is kept also when nothing is drawn: a stop tells it.
+  m_line.Take(info, m_clock.TickCount());
+  // The list bar's reports change nothing the line shows.
+  const bool listBarOnly = (info.kind == EProgressKind::kStartListBar || info.kind == EProgressKind::kStepListBar) &&
+                           !info.count && !info.source && !info.destination && !info.status && !info.folder &&
+                           !info.file;
+  if (ShowsProgress() && !listBarOnly) Render();
 }
 
 void CTerminalHost::ResetTexts() {}
 
 void CTerminalHost::Render() {
-  const CProgressState& p = m_progress;
-  std::string line = p.count;
-  if (!p.status.empty()) line += " " + p.status;
-  line += p.total > 0 ? StrPrintf(" %lld/%d", static_cast<long long>(p.units), p.total)
-                      : StrPrintf(" %lld", static_cast<long long>(p.units));
-  line += "  ";
-  const size_t width = m_io.columns > 1 ? static_cast<size_t>(m_io.columns - 1) : 0;
-  const size_t used = Columns(line);
-  line += used < width ? FitLeft(p.folder, width - used) : std::string();
-  m_io.err << "\r" << line << "\x1b[K" << std::flush;
+  const int queried = m_io.queryColumns ? m_io.queryColumns() : 0;
+  const int columns = queried > 0 ? queried : m_io.columns;
+  // The last column stays free: a line that fills it wraps on many terminals.
+  const size_t width = columns > 1 ? static_cast<size_t>(columns - 1) : 0;
+  m_io.err << "\r" << m_line.Render(width, m_clock.TickCount()) << "\x1b[K" << std::flush;
   m_bLineShown = true;
+}
+
+void CTerminalHost::Note(ERunNote kind, const std::string& line) {
+  if (kind == ERunNote::kSkippedEntry) {
+    m_record.skippedEntries.push_back(line);
+    return;
+  }
+  m_record.failures.push_back(line);
+  if (m_record.failures.size() <= kFailuresShown) Print("", line);
 }
 
 int CTerminalHost::Choose(const std::string& prompt, const char* const* keys, int count) {
@@ -187,13 +146,16 @@ int CTerminalHost::Choose(const std::string& prompt, const char* const* keys, in
 }
 
 EMsgAnswer CTerminalHost::ShowMessage(const std::string& text, EMsgIcon icon, EMsgButtons buttons) {
+  m_record.messages.push_back(text);
   Print(IconMarker(icon), text);
   if (buttons == EMsgButtons::kOk) return EMsgAnswer::kOk;
   const EMsgAnswer yes = buttons == EMsgButtons::kOkCancel ? EMsgAnswer::kOk : EMsgAnswer::kYes;
   const EMsgAnswer no = buttons == EMsgButtons::kOkCancel ? EMsgAnswer::kCancel : EMsgAnswer::kNo;
   if (!m_io.inIsTerminal) {
-    m_io.err << (m_options.yes ? "  -> はい (--yes)\n" : "  -> いいえ (--no)\n") << std::flush;
-    return m_options.yes ? yes : no;
+    // A run asks yes or no only whether to create a missing folder.
+    const bool create = m_options.createMissing;
+    m_io.err << (create ? "  -> はい (--create-missing)\n" : "  -> いいえ (no --create-missing)\n") << std::flush;
+    return create ? yes : no;
   }
   static const char* const keys[] = {"y", "n", "c"};
   const bool cancel = buttons == EMsgButtons::kYesNoCancel;
@@ -204,13 +166,17 @@ EMsgAnswer CTerminalHost::ShowMessage(const std::string& text, EMsgIcon icon, EM
 }
 
 EErrorAnswer CTerminalHost::AskError(const std::string& prompt) {
-  Bell();
-  Print(IconMarker(EMsgIcon::kError), std::string(kErrorHeading) + "\n" + prompt);
   if (!m_io.inIsTerminal) {
+    // Beyond the failures printed, the option answers without the question being shown.
+    if (m_record.failures.size() > kFailuresShown) return m_options.onError;
+    Bell();
+    Print(IconMarker(EMsgIcon::kError), std::string(kErrorHeading) + "\n" + prompt);
     const char* text = m_options.onError == EErrorAnswer::kStop ? kAnswerStopText : kAnswerContinueText;
     m_io.err << "  -> " << text << " (--on-error)\n" << std::flush;
     return m_options.onError;
   }
+  Bell();
+  Print(IconMarker(EMsgIcon::kError), std::string(kErrorHeading) + "\n" + prompt);
   static const char* const keys[] = {"s", "r", "c"};
   const std::string choices = StrPrintf("  %s (s), %s (r), %s (c): ", kAnswerStopText, kAnswerRetryText,
                                         kAnswerContinueText);
@@ -224,14 +190,25 @@ EErrorAnswer CTerminalHost::AskError(const std::string& prompt) {
   }
 }
 
-CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* yesRadio, const char* noRadio) {
+CConfirmAnswer CTerminalHost::ConfirmByOption(const std::string& question, CConfirmKind& kind) {
+  // The first question of a kind is shown with its answer; the option answers every
+  // later one the same, which is only counted. A yes is kept for the run; a no is
+  // given one by one, so that an item whose confirmation is off still does its work.
+  const bool yes = m_options.yes;
+  if (!yes) ++kind.declined;
+  if (!kind.shown) {
+    kind.shown = true;
+    Print(IconMarker(EMsgIcon::kQuestion), question);
+    m_io.err << (yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
+  }
+  return CConfirmAnswer{.yes = yes, .remember = yes ? ERemember::kRun : ERemember::kNot};
+}
+
+CConfirmAnswer CTerminalHost::Confirm(const std::string& question, const char* yesRadio, const char* noRadio,
+                                      CConfirmKind& kind) {
+  if (!m_io.inIsTerminal) return ConfirmByOption(question, kind);
   Bell();
   Print(IconMarker(EMsgIcon::kQuestion), question);
-  if (!m_io.inIsTerminal) {
-    // Answered once for the whole run: the same option would answer every later one.
-    m_io.err << (m_options.yes ? "  -> はい、以降すべて (--yes)\n" : "  -> いいえ、以降すべて (--no)\n") << std::flush;
-    return CConfirmAnswer{.yes = m_options.yes, .remember = ERemember::kRun};
-  }
   const std::string choices =
       StrPrintf("  はい (y)  いいえ (n)\n  %s:\n    %s (a)  %s (s)  %s\n    %s (i)  %s (o)  %s\n  > ", kKeepAnswer,
                 yesRadio, noRadio, kForWholeList, yesRadio, noRadio, kForThisItem);
@@ -259,7 +236,7 @@ CConfirmAnswer CTerminalHost::AskOverwrite(const COverwriteQuestion& q) {
   text += "コピー元：" + q.srcFolder + "\n          " + TimeAndSize(q.srcTime, q.srcSize) + "\n";
   text += "コピー先：" + q.dstFolder + "\n          " + TimeAndSize(q.dstTime, q.dstSize) + "\n";
   text += kOverwriteModeText[mode];
-  return Confirm(text, kOverwriteYesRadio[mode], kOverwriteNoRadio);
+  return Confirm(text, kOverwriteYesRadio[mode], kOverwriteNoRadio, m_overwrites);
 }
 
 CConfirmAnswer CTerminalHost::AskDelete(const CDeleteQuestion& q) {
@@ -268,7 +245,7 @@ CConfirmAnswer CTerminalHost::AskDelete(const CDeleteQuestion& q) {
   text += "ファイル：" + q.name + "\n";
   text += "ファイル日付：" + q.time.DisplayText() + "\n";
   text += q.isFile ? kDeleteFileText : kDeleteFolderText;
-  return Confirm(text, kDeleteYesRadio, kDeleteNoRadio);
+  return Confirm(text, kDeleteYesRadio, kDeleteNoRadio, m_deletes);
 }
 
 namespace {
@@ -292,14 +269,8 @@ std::unique_ptr<INotice> CTerminalHost::OpenNotice(const std::string& first, con
 
 void CTerminalHost::ShowSummary(const CCopyCount& totals) {
   EndProgress();
-  m_io.out << kLabelCreatedFolders << totals.m_nCreatedFolders << "\n"
-           << kLabelCopiedFiles << totals.m_nCopiedFiles << "\n"
-           << kLabelOverwritten << totals.m_nOverwrittenFiles << "\n"
-           << kLabelDeletedFolders << totals.m_nDeletedFolders << "\n"
-           << kLabelDeletedFiles << totals.m_nDeletedFiles << "\n"
-           << kLabelFailed << totals.m_nFailed << "\n"
-           << kLabelSkipped << totals.m_nSkipped << "\n"
-           << std::flush;
+  if (m_options.summaryJson) return;
+  WriteTotals(m_io.out, totals);
 }
 
 ICompletionOutput* CTerminalHost::CompletionOutput() { return m_options.quiet ? nullptr : m_completion.get(); }

@@ -1,5 +1,7 @@
 #include "engine/compare_copy.h"
 
+#include <algorithm>
+
 #include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/copy_one_file.h"
@@ -17,10 +19,25 @@ namespace {
 
 // --- Progress and log texts ----------------------------------------------------------
 
-void AdvanceBar(IProgress& progress, int units) {
-  if (units <= 0) return;
-  ReportBar(progress, EProgressKind::kAdvanceItemBar, -1, -1, units);
+// units files or folders begin; bytes: the sizes of files that are done.
+void AdvanceBar(IProgress& progress, int units, uint64_t bytes = 0) {
+  if (units <= 0 && bytes == 0) return;
+  ReportBar(progress, EProgressKind::kAdvanceItemBar, -1, -1, std::max(units, 0), static_cast<int64_t>(bytes));
 }
+
+// Tells the display how far the copy of a file larger than one block has come; its
+// end shows as the advance after it, so a file copied in one block costs nothing.
+class CFileProgress final : public ICopyProgress {
+ public:
+  CFileProgress(IProgress& progress, uint64_t size) : m_progress(progress), m_nSize(size) {}
+  void Copied(uint64_t copied) override {
+    if (copied < m_nSize) ReportFileProgress(m_progress, static_cast<int64_t>(copied), static_cast<int64_t>(m_nSize));
+  }
+
+ private:
+  IProgress& m_progress;
+  uint64_t m_nSize;
+};
 
 // The item's header: its number, the run's start, and both sides with their work
 // folders where those differ from the names the user knows.
@@ -246,7 +263,7 @@ void RegisterName(CLevel& lv, const CCopyRequest& req, bool copied) {
 
 // Copies file as a new file or over the existing one (also the test run's account of
 // it). 1 to go on, 0 to end the item.
-int CopyFile(CLevel& lv, COneFile& file, const std::string& name, const CCopyRequest& req) {
+int CopyFile(CLevel& lv, COneFile& file, const std::string& name, CCopyRequest req) {
   CItemRun& run = lv.run;
   if (!lv.copiedHeader) {
     lv.copiedHeader = true;
@@ -259,9 +276,12 @@ int CopyFile(CLevel& lv, COneFile& file, const std::string& name, const CCopyReq
 
   int result = 1;
   if (!lv.test) {
+    CFileProgress progress(run.m_progress, req.info.m_nSize);
+    req.progress = &progress;
     result = TryReported(
         run, "※ コピーに失敗:%s\n%s", "コピーに失敗\n%s\n%s", req.src,
         [&](std::string& error) { return CopyOneFile(req, error, run.m_pRun->m_buffers, run.m_clock) != 0; });
+    req.progress = nullptr;
     if (result == 0) return 0;
   }
   const bool copied = result == 1;
@@ -309,6 +329,7 @@ int HandleFiles(CLevel& lv) {
     if (lv.run.StopRequested()) return 0;
     AdvanceBar(lv.run.m_progress, 1);
     if (!HandleFile(lv, files.GetAt(i))) return 0;
+    AdvanceBar(lv.run.m_progress, 0, files.GetAt(i).m_info.m_nSize);
   }
   return 1;
 }
@@ -330,7 +351,7 @@ int CopyLevel(CLevel& lv, bool root) {
       (lv.pairRec != nullptr && !lv.pairRec->m_bPlaceholder) || !(prm.m_bDelSrc && prm.m_bDelSrcFirst);
   const bool selected = src.m_nState == CFolder::kStateCopyMask || src.m_nState == CFolder::kStateAll;
   if (!paired || !selected) {
-    AdvanceBar(lv.run.m_progress, src.m_subFiles.GetCount());
+    AdvanceBar(lv.run.m_progress, src.m_subFiles.GetCount(), src.LevelFileBytes());
     return 1;
   }
   if (!root && prm.m_bFlat) {
@@ -355,7 +376,7 @@ int CopyLevel(CLevel& lv, bool root) {
   if (ready == 0) return 0;
   if (ready == 2) {
     GiveUpLevel(lv);
-    AdvanceBar(lv.run.m_progress, src.m_subFiles.GetCount());
+    AdvanceBar(lv.run.m_progress, src.m_subFiles.GetCount(), src.LevelFileBytes());
     return 1;
   }
 

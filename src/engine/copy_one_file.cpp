@@ -205,7 +205,7 @@ class CSingleCopy {
     if (opened != EOpenResult::kOpened) {
       return Fail(OpenFailure(N(), opened == EOpenResult::kFailed ? failure : ENOENT));
     }
-    if (CopyOpenFile(source, out, N(), Times(), m_error, m_buffers)) return true;
+    if (CopyOpenFile(source, out, N(), Times(), m_error, m_buffers, nullptr, m_req.progress)) return true;
     out.Close();
     DeleteQuietly(path);
     return false;
@@ -236,7 +236,7 @@ class CSingleCopy {
       m_strNew.clear();
       return Fail(OpenFailure(N(), failure));
     }
-    if (!CopyOpenFile(source, out, m_strNew, Times(), m_error, m_buffers)) return false;
+    if (!CopyOpenFile(source, out, m_strNew, Times(), m_error, m_buffers, nullptr, m_req.progress)) return false;
     source.Close();
     return Verify(m_strNew) && SetAttributes(m_strNew);
   }

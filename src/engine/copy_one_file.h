@@ -43,6 +43,7 @@ struct CCopyRequest {
   bool verify = false;
   int32_t mode = kOverwriteInPlace;
   std::string moveAside;  // O: where the previous file goes in mode 3
+  ICopyProgress* progress = nullptr;  // told how far the data copy has come, when given
 };
 
 // The renames a copy makes inside the destination folder: the system's by default.

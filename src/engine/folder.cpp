@@ -75,4 +75,16 @@ int CFolder::CountEntries() const {
   return count;
 }
 
+uint64_t CFolder::LevelFileBytes() const {
+  uint64_t bytes = 0;
+  for (int i = 0; i < m_subFiles.GetCount(); ++i) bytes += m_subFiles.GetAt(i).m_info.m_nSize;
+  return bytes;
+}
+
+uint64_t CFolder::CountFileBytes() const {
+  uint64_t bytes = LevelFileBytes();
+  for (int i = 0; i < m_subFolders.GetCount(); ++i) bytes += m_subFolders.GetAt(i).CountFileBytes();
+  return bytes;
+}
+
 }  // namespace ostrivane

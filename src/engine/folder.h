@@ -119,6 +119,9 @@ struct CFolder {
   // File and sub-folder records at every level below this folder, the folder itself
   // not counted: the total of the item's progress bar.
   int CountEntries() const;
+  // The sizes of the files of this level, and of the files at every level below it too.
+  uint64_t LevelFileBytes() const;
+  uint64_t CountFileBytes() const;
 
  private:
   void SetGrowSteps();

@@ -4,7 +4,9 @@
 #include <cerrno>
 
 #include "core/lexical_path.h"
+#include "core/str_format.h"
 #include "engine/own_entries.h"
+#include "engine/run_context.h"
 #include "platform/dir_reader.h"
 
 namespace ostrivane {
@@ -24,7 +26,9 @@ void MarkUnreadable(CFolder& rec) {
 // why the two sides never agree.
 void ReportSpecialEntry(CItemRun& run, const CFolder& rec, const CDirEntry& entry, bool root) {
   if (!AdmitFile(run, rec.m_strRel, entry.name, root)) return;
-  run.m_log.WriteLineF(kSpecialEntryFormat, JoinPath(rec.m_strPath, entry.name).c_str());
+  const std::string line = StrPrintf(kSpecialEntryFormat, JoinPath(rec.m_strPath, entry.name).c_str());
+  run.m_log.WriteLine(line);
+  if (run.m_pRun != nullptr) run.m_pRun->m_host.Note(ERunNote::kSkippedEntry, line);
   ++run.m_count.m_nSkipped;
 }
 

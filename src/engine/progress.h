@@ -20,8 +20,11 @@
 // and total 1 (the item's size is not known yet). When the tree is counted first (the
 // two-pass form, used while the progress bars are shown), after the counting pass
 // another kStartItemBar with steps kItemBarPositions and the number of files and folders
-// read, then ResetTexts and the count text again. During the work: texts, and
-// kAdvanceItemBar with the units done (one per file or folder compared).
+// read (and the bytes of its files), then ResetTexts and the count text again. During
+// the work: texts, and kAdvanceItemBar with the units begun (one per file or folder
+// compared, given before the file's own texts) and, once files are done (copied, found
+// up to date, failed or left out), their bytes; while a file larger than one block of
+// the work buffer is copied, kFileProgress with how much of it is copied.
 //
 // The texts are borrowed for the call only: a sink that keeps them copies them.
 #include <atomic>
@@ -34,10 +37,13 @@ namespace ostrivane {
 enum class EProgressKind : int32_t {
   kTexts = 0,           // only the texts; the bars stay as they are
   kStartItemBar = 1,    // start the item bar: total units in at most steps positions
-  kAdvanceItemBar = 2,  // increment more units of the item bar are done (always > 0)
+  kAdvanceItemBar = 2,  // increment more units of the item bar are done, and bytes
+                        // more bytes of files; either may be 0, never both
   kStartListBar = 3,    // start the list bar: total is the number of copy items; with
                         // fewer than 2 items a display may leave the list bar hidden
   kStepListBar = 4,     // the next copy item begins: step the list bar once
+  kFileProgress = 5,    // how far the copy of the current file (the last file text) has
+                        // come: bytes of fileSize; the bars stay as they are
 };
 
 // The item bar's positions for an item whose tree was counted: however large the tree,
@@ -60,8 +66,14 @@ struct CProgressInfo {
   // kStartItemBar: the work units of the item; kStartListBar: the number of copy items.
   // -1 in other kinds.
   int32_t total = -1;
-  // kAdvanceItemBar: the units done since the previous advance.
+  // kAdvanceItemBar: the units begun since the previous advance.
   int32_t increment = 0;
+  // kStartItemBar: the bytes of the files of the counted tree, 0 when the tree was not
+  // counted. kAdvanceItemBar: the bytes of the files done since the previous advance
+  // (their sizes as read). kFileProgress: the bytes of the current file copied so far.
+  int64_t bytes = 0;
+  // kFileProgress: the size of the current file as read.
+  int64_t fileSize = 0;
 };
 
 class IProgress {
@@ -84,14 +96,24 @@ inline void ReportTexts(IProgress& progress, const char* status, const char* fol
   progress.Report(info);
 }
 
-// A report of a bar (steps and total as the kind uses them).
+// A report of a bar (steps, total, increment and bytes as the kind uses them).
 inline void ReportBar(IProgress& progress, EProgressKind kind, int32_t steps = -1, int32_t total = -1,
-                      int32_t increment = 0) {
+                      int32_t increment = 0, int64_t bytes = 0) {
   CProgressInfo info;
   info.kind = kind;
   info.steps = steps;
   info.total = total;
   info.increment = increment;
+  info.bytes = bytes;
+  progress.Report(info);
+}
+
+// How far the copy of the current file has come.
+inline void ReportFileProgress(IProgress& progress, int64_t copied, int64_t fileSize) {
+  CProgressInfo info;
+  info.kind = EProgressKind::kFileProgress;
+  info.bytes = copied;
+  info.fileSize = fileSize;
   progress.Report(info);
 }
 

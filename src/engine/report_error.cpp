@@ -30,6 +30,43 @@ bool IsOwnFile(const CItemRun& run, const std::string& path) {
   return run.m_log.Identity(log) && SameFile(path, log);
 }
 
+// The answer of the item's error policy, or the user's.
+EErrorAnswer DecideOnFailure(CItemRun& run, const std::string& question) {
+  switch (EffectiveErrorMode(run.Prm().m_nErrorMode)) {
+    case kErrorModeSkip:
+      return EErrorAnswer::kContinue;
+    case kErrorModeStop:
+      return EErrorAnswer::kStop;
+    default:
+      break;
+  }
+  // Without anyone to ask, going on could hide the failure: stop.
+  CRunContext* ctx = run.m_pRun;
+  if (ctx == nullptr) return EErrorAnswer::kStop;
+  // The user reads the log while deciding: the failure's line is there already.
+  run.m_log.Flush();
+  const EErrorAnswer answer = ctx->m_host.AskError(question);
+  switch (answer) {
+    case EErrorAnswer::kContinue:
+    case EErrorAnswer::kStop:
+    case EErrorAnswer::kRetry:
+      return answer;
+  }
+  return EErrorAnswer::kStop;
+}
+
+// What the run keeps of an answer: the failures passed over, and the first stop.
+void RecordAnswer(CItemRun& run, const std::string& logText, EErrorAnswer answer) {
+  CRunContext* ctx = run.m_pRun;
+  if (ctx == nullptr) return;
+  if (answer == EErrorAnswer::kContinue) ++ctx->m_nFailuresPassed;
+  if (answer != EErrorAnswer::kStop || ctx->m_stop.m_reason != EStopReason::kNone) return;
+  const bool byPolicy = EffectiveErrorMode(run.Prm().m_nErrorMode) == kErrorModeStop;
+  ctx->m_stop = CRunStop{.m_reason = byPolicy ? EStopReason::kErrorPolicy : EStopReason::kErrorAnswer,
+                         .m_nItem = run.m_nIndex,
+                         .m_strFailure = logText};
+}
+
 }  // namespace
 
 int32_t EffectiveErrorMode(int32_t stored) {
@@ -40,27 +77,13 @@ EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::s
                           EErrorTrace trace) {
   run.m_log.WriteLine(logText);
   CRunContext* ctx = run.m_pRun;
-  if (trace == EErrorTrace::kAlsoTrace && ctx != nullptr && ctx->m_pTrace != nullptr) ctx->m_pTrace->WriteStampedLine(logText);
-  switch (EffectiveErrorMode(run.Prm().m_nErrorMode)) {
-    case kErrorModeSkip:
-      return EErrorAnswer::kContinue;
-    case kErrorModeStop:
-      return EErrorAnswer::kStop;
-    default:
-      break;
+  if (ctx != nullptr) {
+    if (trace == EErrorTrace::kAlsoTrace && ctx->m_pTrace != nullptr) ctx->m_pTrace->WriteStampedLine(logText);
+    ctx->m_host.Note(ERunNote::kFailure, logText);
   }
-  // Without anyone to ask, going on could hide the failure: stop.
-  if (ctx == nullptr) return EErrorAnswer::kStop;
-  // The user reads the log while deciding: the failure's line is there already.
-  run.m_log.Flush();
-  const EErrorAnswer answer = ctx->m_host.AskError(promptText.empty() ? logText : promptText);
-  switch (answer) {
-    case EErrorAnswer::kContinue:
-    case EErrorAnswer::kStop:
-    case EErrorAnswer::kRetry:
-      return answer;
-  }
-  return EErrorAnswer::kStop;
+  const EErrorAnswer answer = DecideOnFailure(run, promptText.empty() ? logText : promptText);
+  RecordAnswer(run, logText, answer);
+  return answer;
 }
 
 bool ConfirmOverwrite(CItemRun& run, const COverwriteQuestion& question, const std::string& dstPath) {

@@ -23,10 +23,11 @@ int32_t EffectiveErrorMode(int32_t stored);
 enum class EErrorTrace { kLogOnly, kAlsoTrace };
 
 // Reports a failure: writes logText as one line to the item's result log (when it is
-// open), to the debug trace too with kAlsoTrace, and returns the answer: the policy's
-// own for policies 2 and 3, else the user's from the error question with promptText (or
-// logText when promptText is empty), asked after the item's log was flushed. No run to
-// ask in gives kStop.
+// open), to the debug trace too with kAlsoTrace, tells the host (ERunNote::kFailure)
+// and returns the answer: the policy's own for policies 2 and 3, else the user's from
+// the error question with promptText (or logText when promptText is empty), asked after
+// the item's log was flushed. No run to ask in gives kStop. The run context counts the
+// failures passed over and keeps the first that stopped the run (CRunContext::m_stop).
 EErrorAnswer ReportError(CItemRun& run, const std::string& logText, const std::string& promptText,
                     EErrorTrace trace = EErrorTrace::kLogOnly);
 

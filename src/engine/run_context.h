@@ -18,6 +18,22 @@ class CAppSettings;
 class CTokenExpander;
 class CxLogFile;
 
+// Why a run stopped before its end.
+enum class EStopReason {
+  kNone,         // it did not stop
+  kErrorPolicy,  // a failure, and the item's error policy is to stop (m_nErrorMode 3)
+  kErrorAnswer,  // a failure, and the error question was answered "処理を中断する"
+  kUserStop,     // the user asked it to stop (the run flag: a stop button, a signal)
+  kItemFailed,   // the item could not go on for another reason, which the run has
+                 // shown (a refused question, a plug-in, the generation store, the platform)
+};
+
+struct CRunStop {
+  EStopReason m_reason = EStopReason::kNone;
+  int m_nItem = -1;          // 0-based index of the item it stopped on
+  std::string m_strFailure;  // the failure's line (kErrorPolicy, kErrorAnswer)
+};
+
 struct CRunContext {
   CRunContext(IRunHost& host, IClock& clock, const CAppSettings& settings, CCopyBuffers& buffers,
               CRunFlag& runFlag)
@@ -50,6 +66,11 @@ struct CRunContext {
   // The path of the most recent result-log opening. It outlives the run: whoever makes
   // the context of a run seeds it from the previous run's and takes it back afterwards.
   std::string m_strLastLogPath;
+
+  // The first failure whose answer stopped the run (ReportError records it), and how
+  // many failures were answered "skip and go on".
+  CRunStop m_stop;
+  int32_t m_nFailuresPassed = 0;
 
   // The open settings document: never overwritten or deleted by a run. Compared by
   // device and inode, not by path text.

@@ -83,12 +83,25 @@ class INotice {
   virtual void StepProgress() = 0;
 };
 
+// What a run writes into an item's result log that the user is told as it happens too,
+// also when the item keeps no log.
+enum class ERunNote {
+  kFailure,       // a failure's line ("※ コピーに失敗:%s\n%s", ...), under every error
+                  // policy, before the policy or the user answers it
+  kSkippedEntry,  // an entry the scan passed over (a FIFO, socket or device)
+};
+
 class IRunHost : public IMessageHost, public IProgress {
  public:
   // IMessageHost::ShowMessage: a message box; the run uses it for refusals before it
-  // starts, questions of the preparation (create a missing folder?) and messages at the
-  // end of a failed item.
+  // starts, questions of the preparation and messages at the end of a failed item. The
+  // only questions with Yes and No a run asks are whether to create a missing folder
+  // (the source folder, the folder of a result log); No ends the run.
   // IProgress: the reports of progress.h.
+
+  // A line of kind for the user, as the run writes it to the item's result log (lines
+  // separated by "\n").
+  virtual void Note(ERunNote kind, const std::string& line) = 0;
 
   // The error question with the prompt text (lines separated by "\n"); asked only for
   // an item whose error policy is to ask. Any answer outside the three counts as kStop.

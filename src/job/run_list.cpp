@@ -339,7 +339,8 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       ReportBar(run.m_progress, EProgressKind::kStartItemBar, 1, 1);  // the item's size is not known yet
       if (!RunItem(run, ctx, seams, items.pack, singlePass, false)) throw CTryErr();
       if (!singlePass) {
-        ReportBar(run.m_progress, EProgressKind::kStartItemBar, kItemBarPositions, run.m_fldSrc.CountEntries());
+        ReportBar(run.m_progress, EProgressKind::kStartItemBar, kItemBarPositions, run.m_fldSrc.CountEntries(), 0,
+                  static_cast<int64_t>(run.m_fldSrc.CountFileBytes()));
         const int32_t scanSkipped = run.m_count.m_nSkipped;  // the source's, met by the reading pass
         StartPass(run, ctx, j);
         run.m_count.m_nSkipped = scanSkipped;

@@ -9,6 +9,7 @@
 #include "engine/run_context.h"
 #include "engine/tokens.h"
 #include "engine/validate.h"
+#include "job/log_open.h"
 #include "job/run_list.h"
 #include "platform/date_time_clock.h"
 #include "platform/document_lock.h"
@@ -66,10 +67,47 @@ struct CPrepared {
   CWholeListPack m_pack{};
 };
 
+// Each item's folders and result log, as the validation resolved them.
+std::vector<CItemResult> ResolvedItems(const CCopyDirList& list, const CAppSettings& settings) {
+  std::vector<CItemResult> items;
+  for (int i = 0; i < list.m_items.GetSize(); ++i) {
+    const CCopyDirInfo& item = list.m_items.GetAt(i);
+    items.push_back(CItemResult{.m_strSrc = item.m_strSrc,
+                                .m_strDst = item.m_strDst,
+                                .m_strLogPath = item.m_prm.m_bLog ? LogPath(item, settings) : std::string()});
+  }
+  return items;
+}
+
+// What became of each item, and how the run ended: completed (with failures passed
+// over or not), or stopped, and why.
+void RecordOutcome(CRunResult& result, const CRunItems& items, const CRunContext& ctx, bool completed) {
+  const int stoppedOn = ctx.m_nCurrentItem;
+  for (size_t j = 0; j < result.m_items.size(); ++j) {
+    CItemResult& item = result.m_items[j];
+    const int index = static_cast<int>(j);
+    item.m_outcome = completed || index < stoppedOn ? EItemOutcome::kCompleted
+                     : index == stoppedOn           ? EItemOutcome::kStopped
+                                                    : EItemOutcome::kNotRun;
+    if (item.m_outcome != EItemOutcome::kNotRun) item.m_count = items.items[j]->m_count;
+  }
+  if (completed) {
+    const bool failures = ctx.m_nFailuresPassed > 0 || result.m_totals.m_nFailed > 0;
+    result.m_outcome = failures ? EStartOutcome::kCompletedWithFailures : EStartOutcome::kCompleted;
+    return;
+  }
+  result.m_outcome = EStartOutcome::kStopped;
+  result.m_stop = ctx.m_stop;
+  if (result.m_stop.m_reason != EStopReason::kNone) return;
+  const bool userStop = ctx.m_runFlag.load(std::memory_order_relaxed) == 0;
+  result.m_stop = CRunStop{.m_reason = userStop ? EStopReason::kUserStop : EStopReason::kItemFailed,
+                           .m_nItem = stoppedOn};
+}
+
 // Runs the validated list; a failure of the platform that escapes the runner ends the
 // run here, as it would end the desktop program's worker.
-EStartOutcome RunValidated(CRunSnapshot& snapshot, CPrepared& prepared, const CStartRequest& request,
-                           CStartEnv& env, CCopyCount& totals) {
+void RunValidated(CRunSnapshot& snapshot, CPrepared& prepared, const CStartRequest& request, CStartEnv& env,
+                  CRunResult& result) {
   CCopyDirList& list = snapshot.m_list;
   CRunContext ctx(env.host, env.clock, env.settings, env.workFolders.Buffers(), env.runFlag);
   ctx.m_pTrace = env.trace;
@@ -87,17 +125,18 @@ EStartOutcome RunValidated(CRunSnapshot& snapshot, CPrepared& prepared, const CS
     run->m_masks = std::move(prepared.m_masks[i]);
     items.items.push_back(std::move(run));
   }
-  EStartOutcome outcome = EStartOutcome::kStopped;
+  result.m_items = ResolvedItems(list, env.settings);
+  bool completed = false;
   try {
-    if (RunList(list, items, ctx, env.seams, !request.progressBars, totals)) outcome = EStartOutcome::kCompleted;
+    completed = RunList(list, items, ctx, env.seams, !request.progressBars, result.m_totals) != 0;
   } catch (...) {
     if (!request.quiet) {
       env.host.ShowMessage(PlatformFailureText(std::current_exception(), kBoundaryEnumFileDlg), EMsgIcon::kError,
                            EMsgButtons::kOk);
     }
   }
+  RecordOutcome(result, items, ctx, completed);
   snapshot.m_strLastLogPath = ctx.m_strLastLogPath;
-  return outcome;
 }
 
 void CleanUp(const CStartRequest& request, CStartEnv& env) {
@@ -109,7 +148,7 @@ void CleanUp(const CStartRequest& request, CStartEnv& env) {
 // Validates, checks and runs the snapshot while its document is locked; kRefused when a
 // check refused it.
 EStartOutcome ValidateAndRun(CRunSnapshot& snapshot, const CStartRequest& request, CStartEnv& env,
-                             CCopyCount& totals) {
+                             CRunResult& result) {
   CPrepared prepared{.m_tokens = CTokenExpander(env.settings, env.clock, snapshot.m_strDocPath)};
   CValidateEnv validate{.host = env.host,
                         .tokens = prepared.m_tokens,
@@ -123,7 +162,8 @@ EStartOutcome ValidateAndRun(CRunSnapshot& snapshot, const CStartRequest& reques
   prepared.m_pack.m_strPackFolder = validate.packAllFolder;
   if (RefusedAfterValidation(snapshot.m_list, prepared.m_tokens, env)) return EStartOutcome::kRefused;
   if (!AllocateBuffers(snapshot.m_list, request, env)) return EStartOutcome::kRefused;
-  return RunValidated(snapshot, prepared, request, env, totals);
+  RunValidated(snapshot, prepared, request, env, result);
+  return result.m_outcome;
 }
 
 }  // namespace
@@ -153,7 +193,7 @@ CRunResult StartRun(CRunSnapshot& snapshot, const CStartRequest& request, CStart
     Inform(env.host, StrPrintf(kAlreadyRunning, snapshot.m_strDocPath.c_str()));
     return result;
   }
-  result.m_outcome = ValidateAndRun(snapshot, request, env, result.m_totals);
+  result.m_outcome = ValidateAndRun(snapshot, request, env, result);
   result.m_strLastLogPath = snapshot.m_strLastLogPath;
   // Work folders made by a validation that then failed go too.
   if (result.m_outcome == EStartOutcome::kRefused) {

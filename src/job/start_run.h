@@ -12,8 +12,10 @@
 // plug-ins' memory functions, so that happens only on the front end's thread.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/date_time.h"
+#include "engine/run_context.h"
 #include "engine/run_host.h"
 #include "job/run_seams.h"
 #include "platform/clock.h"
@@ -26,9 +28,31 @@ class CAppSettings;
 class CxLogFile;
 
 enum class EStartOutcome {
-  kCompleted,  // every item ran to its end
-  kStopped,    // the run stopped on an item (a failure, a stop answer, the user's stop)
-  kRefused,    // nothing ran: the document or a check refused it (the user was told)
+  kCompleted,              // every item ran to its end, and nothing failed
+  kCompletedWithFailures,  // every item ran to its end, but failures were passed over
+                           // ("skip and go on"): files or folders not copied or deleted
+  kStopped,                // the run stopped on an item (a failure, a stop answer, the
+                           // user's stop)
+  kRefused,                // nothing ran: the document or a check refused it (the user
+                           // was told)
+};
+
+// What became of one item of a run.
+enum class EItemOutcome {
+  kCompleted,  // it ran to its end
+  kStopped,    // the run stopped on it
+  kNotRun,     // the run stopped before it
+};
+
+struct CItemResult {
+  EItemOutcome m_outcome = EItemOutcome::kNotRun;
+  // Its folders as the run resolved them (tokens replaced, full paths), whichever way
+  // the run went.
+  std::string m_strSrc{};
+  std::string m_strDst{};
+  // What it did: all of it when completed, what it did before the stop when stopped.
+  CCopyCount m_count{};
+  std::string m_strLogPath{};  // its result log; empty when it keeps none
 };
 
 struct CStartRequest {
@@ -66,6 +90,10 @@ struct CRunResult {
   std::optional<CDateTime> m_dtLastRun{};
   // The most recent result-log path, for the next run's snapshot.
   std::string m_strLastLogPath{};
+  // One per item in list order, once the run has started (empty for a refused run).
+  std::vector<CItemResult> m_items{};
+  // Why a stopped run stopped, and on which item.
+  CRunStop m_stop{};
 };
 
 // What a run needs beside its snapshot. Built with designated initialisers; everything

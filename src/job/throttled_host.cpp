@@ -42,10 +42,17 @@ void CThrottledHost::Hold(const CProgressInfo& info) {
     // What the display would clear on taking this text is stale once it arrives.
     for (size_t cleared = kFirstCleared[i]; cleared < kTexts; ++cleared) m_pending[cleared].reset();
   }
-  if (info.kind == EProgressKind::kAdvanceItemBar && info.increment > 0) m_nPendingUnits += info.increment;
+  // A new file, or a new unit of work: the copy within the file held back is over.
+  if (info.file != nullptr) m_pendingFile.reset();
+  if (info.kind == EProgressKind::kAdvanceItemBar && (info.increment > 0 || info.bytes > 0)) {
+    m_nPendingUnits += std::max(info.increment, 0);
+    m_nPendingBytes += std::max<int64_t>(info.bytes, 0);
+    m_pendingFile.reset();
+  }
+  if (info.kind == EProgressKind::kFileProgress) m_pendingFile = CFileBytes{info.bytes, info.fileSize};
 }
 
-void CThrottledHost::Send(EProgressKind kind, int32_t steps, int32_t total) {
+void CThrottledHost::Send(EProgressKind kind, int32_t steps, int32_t total, int64_t bytes) {
   CProgressInfo info;
   bool any = false;
   for (size_t i = 0; i < kTexts; ++i) {
@@ -58,10 +65,13 @@ void CThrottledHost::Send(EProgressKind kind, int32_t steps, int32_t total) {
   info.kind = kind;
   info.steps = steps;
   info.total = total;
-  if (kind == EProgressKind::kTexts && m_nPendingUnits > 0) {
+  info.bytes = bytes;
+  if (kind == EProgressKind::kTexts && (m_nPendingUnits > 0 || m_nPendingBytes > 0)) {
     info.kind = EProgressKind::kAdvanceItemBar;
     info.increment = static_cast<int32_t>(std::min<int64_t>(m_nPendingUnits, std::numeric_limits<int32_t>::max()));
+    info.bytes = m_nPendingBytes;
     m_nPendingUnits -= info.increment;
+    m_nPendingBytes = 0;
     any = true;
   }
   if (any || kind != EProgressKind::kTexts) {
@@ -69,22 +79,32 @@ void CThrottledHost::Send(EProgressKind kind, int32_t steps, int32_t total) {
     m_nLastSentTick = m_clock.TickCount();
   }
   for (auto& pending : m_pending) pending.reset();
+  if (m_pendingFile && m_nPendingUnits == 0) {
+    ReportFileProgress(m_target, m_pendingFile->copied, m_pendingFile->size);
+    m_nLastSentTick = m_clock.TickCount();
+    m_pendingFile.reset();
+  }
 }
 
 void CThrottledHost::Flush() {
-  while (m_nPendingUnits > 0) Send(EProgressKind::kTexts, -1, -1);
-  Send(EProgressKind::kTexts, -1, -1);
+  while (m_nPendingUnits > 0) Send(EProgressKind::kTexts);
+  Send(EProgressKind::kTexts);
 }
 
 void CThrottledHost::Report(const CProgressInfo& info) {
   if (ShapesBars(info.kind)) {
     Flush();
     Hold(info);
-    Send(info.kind, info.steps, info.total);
+    Send(info.kind, info.steps, info.total, info.bytes);
     return;
   }
   Hold(info);
-  if (!m_nLastSentTick || m_clock.TickCount() - *m_nLastSentTick >= m_nIntervalMs) Send(EProgressKind::kTexts, -1, -1);
+  if (!m_nLastSentTick || m_clock.TickCount() - *m_nLastSentTick >= m_nIntervalMs) Send(EProgressKind::kTexts);
+}
+
+void CThrottledHost::Note(ERunNote kind, const std::string& line) {
+  Flush();
+  m_target.Note(kind, line);
 }
 
 void CThrottledHost::ResetTexts() {

@@ -129,33 +129,45 @@ bool NextDataExtent(int in, uint64_t pos, uint64_t size, uint64_t& data, uint64_
   return true;
 }
 
+// One data copy from in to out: the work buffer, whether the kernel still copies for
+// it, and who is told how far it has come.
+struct CDataCopy {
+  int in;
+  int out;
+  CCopyBuffers& buffers;
+  ICopyProgress* progress;
+  bool kernel = true;
+};
+
 // Copies the bytes of in from `from` up to `to` to the same place in out, in blocks of
 // the work buffer's size: inside the kernel while it can (kernel is cleared for the
 // rest of the file once it cannot), else through the work buffer. end is where the
 // copy stopped, short of `to` when in has shrunk since it was opened.
-bool CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffers, bool& kernel, uint64_t& end,
-               int* error) {
+bool CopyRange(CDataCopy& copy, uint64_t from, uint64_t to, uint64_t& end, int* error) {
   end = from;
-  if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0 || ::lseek(out, static_cast<off_t>(from), SEEK_SET) < 0) {
+  if (::lseek(copy.in, static_cast<off_t>(from), SEEK_SET) < 0 ||
+      ::lseek(copy.out, static_cast<off_t>(from), SEEK_SET) < 0) {
     return FailWith(error, errno);
   }
   while (end < to) {
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffers.WorkSize(), to - end));
-    if (kernel) {
-      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(copy.buffers.WorkSize(), to - end));
+    if (copy.kernel) {
+      const ssize_t n = ::copy_file_range(copy.in, nullptr, copy.out, nullptr, wanted, 0);
       if (n > 0) end += static_cast<uint64_t>(n);
+      if (n > 0 && copy.progress) copy.progress->Copied(end);
       if (n > 0 || (n < 0 && errno == EINTR)) continue;
       if (n < 0 && !KernelCopyUnavailable(errno)) return FailWith(error, errno);
       // Shrunk, or files the kernel cannot copy (some give 0): the buffer tells which.
-      kernel = false;
+      copy.kernel = false;
       continue;
     }
-    const ssize_t got = ::read(in, buffers.Work(), wanted);
+    const ssize_t got = ::read(copy.in, copy.buffers.Work(), wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return FailWith(error, errno);
     if (got == 0) return true;  // the source has shrunk since it was opened
-    if (!WriteFully(out, std::string_view(buffers.Work(), static_cast<size_t>(got)), error)) return false;
+    if (!WriteFully(copy.out, std::string_view(copy.buffers.Work(), static_cast<size_t>(got)), error)) return false;
     end += static_cast<uint64_t>(got);
+    if (copy.progress) copy.progress->Copied(end);
   }
   return true;
 }
@@ -166,25 +178,24 @@ bool CopyRange(int in, int out, uint64_t from, uint64_t to, CCopyBuffers& buffer
 // work buffer, whose first read then normally just proves the end. So a source that
 // grew meanwhile is copied whole, and a file whose size the kernel does not know (proc,
 // sysfs: 0) is read to its end.
-bool CopyContents(int in, int out, uint64_t size, CCopyBuffers& buffers, int* error) {
-  bool kernel = true;
+bool CopyContents(CDataCopy& copy, uint64_t size, int* error) {
   uint64_t pos = 0;
   uint64_t data = 0;
   uint64_t hole = 0;
-  while (pos < size && NextDataExtent(in, pos, size, data, hole)) {
-    if (!CopyRange(in, out, data, hole, buffers, kernel, pos, error)) return false;
+  while (pos < size && NextDataExtent(copy.in, pos, size, data, hole)) {
+    if (!CopyRange(copy, data, hole, pos, error)) return false;
     if (pos < hole) return true;  // shrunk: out ends where in now ends
   }
   if (pos < size) {
     // A hole up to the end (unless in has shrunk into it): out gets the same length.
     struct stat st{};
-    if (::fstat(in, &st) != 0) return FailWith(error, errno);
+    if (::fstat(copy.in, &st) != 0) return FailWith(error, errno);
     const uint64_t length = std::min(size, static_cast<uint64_t>(st.st_size));
-    if (length > pos && ::ftruncate(out, static_cast<off_t>(length)) != 0) return FailWith(error, errno);
+    if (length > pos && ::ftruncate(copy.out, static_cast<off_t>(length)) != 0) return FailWith(error, errno);
   }
   uint64_t ignored = 0;
-  kernel = false;
-  return CopyRange(in, out, size, UINT64_MAX, buffers, kernel, ignored, error);
+  copy.kernel = false;
+  return CopyRange(copy, size, UINT64_MAX, ignored, error);
 }
 
 // A given file time as a timespec; the source's own time when they agree at 100 ns, so
@@ -248,12 +259,13 @@ bool CCopySource::Open(const std::string& path, std::string& error, IClock& cloc
 }
 
 bool CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination, const CCopyTimes& times,
-                  std::string& error, CCopyBuffers& buffers, int* failure) {
+                  std::string& error, CCopyBuffers& buffers, int* failure, ICopyProgress* progress) {
   error.clear();
   const struct stat& st = source.Stat();
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   int code = ENOMEM;
-  if (buffers.WorkSize() == 0 || !CopyContents(source.Fd(), out.Fd(), size, buffers, &code) ||
+  CDataCopy copy{.in = source.Fd(), .out = out.Fd(), .buffers = buffers, .progress = progress};
+  if (buffers.WorkSize() == 0 || !CopyContents(copy, size, &code) ||
       !ApplyOwnerAndMode(out.Fd(), st, &code)) {
     error = FileFailureDescription(code);
     return FailWith(failure, code);

@@ -65,6 +65,14 @@ struct CSourceStatus {
   gid_t m_nGid = 0;
 };
 
+// Told how far the data copy of one file has come, after every block it moves: copied
+// is the offset the copy has reached (the holes of a sparse file count as copied).
+class ICopyProgress {
+ public:
+  virtual ~ICopyProgress() = default;
+  virtual void Copied(uint64_t copied) = 0;
+};
+
 // Opens a copy's destination for writing with the results of OpenRetry (kOpened,
 // kNoFolder, kFailed). The file is created when missing (mode 0600 until the copy sets
 // the source's bits), opened without following a link and without cutting it, then
@@ -100,11 +108,12 @@ class CCopySource {
 // to length (at the offsets both are at), as CopyFileData does: contents, permission
 // bits, owner as root, times; then closes out. The contents are copied up to the size
 // the source had when it was opened and then on to its end, so a source that grew in
-// the meantime is copied whole. False with error set and the errno in failure; the
-// partial destination is left for the caller to remove.
+// the meantime is copied whole; progress, when given, is told after every block. False
+// with error set and the errno in failure; the partial destination is left for the
+// caller to remove.
 [[nodiscard]] bool CopyOpenFile(CCopySource& source, CFileHandle& out, const std::string& destination,
                                 const CCopyTimes& times, std::string& error, CCopyBuffers& buffers,
-                                int* failure = nullptr);
+                                int* failure = nullptr, ICopyProgress* progress = nullptr);
 
 // Copies the contents of source to destination in blocks of the work buffer's size
 // (inside the kernel with copy_file_range where it can, else through the work buffer;

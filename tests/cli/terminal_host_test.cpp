@@ -109,21 +109,68 @@ TEST(TerminalHost, TheErrorQuestionOffersTheThreeButtons) {
   }
 }
 
+// Without a terminal the options answer: --yes and --no the confirmations only (a no
+// one by one, so that it can be counted and an item without confirmations still does
+// its work), --create-missing the question whether to create a missing folder,
+// --on-error the error question. Each kind of confirmation is shown once.
 TEST(TerminalHost, WithoutATerminalTheOptionsAnswer) {
-  for (bool yes : {true, false}) {
-    CTerminalOptions options;
-    options.yes = yes;
-    options.onError = EErrorAnswer::kStop;
-    CScriptedTerminal t("", options);
-    CTerminalIo io{t.out, t.err, t.in};  // not a terminal
-    CTerminalHost host(options, io, t.clock);
-    const CConfirmAnswer answer = host.AskOverwrite(Overwrite(0));
-    EXPECT_EQ(answer.yes, yes);
-    EXPECT_EQ(answer.remember, ERemember::kRun);
-    EXPECT_EQ(host.AskError("x"), EErrorAnswer::kStop);
+  const struct {
+    bool yes, createMissing;
+    EErrorAnswer onError;
+  } cases[] = {{false, false, EErrorAnswer::kContinue},
+               {true, false, EErrorAnswer::kStop},
+               {false, true, EErrorAnswer::kStop},
+               {true, true, EErrorAnswer::kContinue}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "yes " << c.yes << ", create " << c.createMissing);
+    std::ostringstream out, err;
+    std::istringstream in;
+    test::CFakeClock clock;
+    CTerminalHost host(CTerminalOptions{.yes = c.yes, .createMissing = c.createMissing, .onError = c.onError},
+                       CTerminalIo{out, err, in}, clock);
+    for (int i = 0; i < 3; ++i) {
+      const CConfirmAnswer answer = host.AskOverwrite(Overwrite(0));
+      EXPECT_EQ(answer.yes, c.yes);
+      EXPECT_EQ(answer.remember, c.yes ? ERemember::kRun : ERemember::kNot);
+    }
+    EXPECT_EQ(host.AskDelete(CDeleteQuestion{.name = "old.txt"}).yes, c.yes);
+    EXPECT_EQ(host.Record().overwritesDeclined, c.yes ? 0 : 3);
+    EXPECT_EQ(host.Record().deletesDeclined, c.yes ? 0 : 1);
+    EXPECT_EQ(host.AskError("x"), c.onError);
     EXPECT_EQ(host.ShowMessage("作成しますか", EMsgIcon::kQuestion, EMsgButtons::kYesNo),
-              yes ? EMsgAnswer::kYes : EMsgAnswer::kNo);
+              c.createMissing ? EMsgAnswer::kYes : EMsgAnswer::kNo);
+    const std::string shown = err.str();
+    const size_t first = shown.find("ファイルの上書き");
+    EXPECT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ファイルの上書き", first + 1), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.createMissing ? "-> はい (--create-missing)" : "-> いいえ (no --create-missing)"),
+              std::string::npos)
+        << shown;
   }
+}
+
+// The line of every failure is printed until kFailuresShown, and kept; so is the error
+// question the options answer. Entries passed over are only kept.
+TEST(TerminalHost, FailureLinesArePrintedUpToTheLimitAndAllKept) {
+  std::ostringstream out, err;
+  std::istringstream in;
+  test::CFakeClock clock;
+  CTerminalHost host(CTerminalOptions(), CTerminalIo{out, err, in}, clock);
+  const size_t count = kFailuresShown + 5;
+  for (size_t i = 0; i < count; ++i) {
+    host.Note(ERunNote::kFailure, "※ コピーに失敗:/src/f" + std::to_string(i) + "\nreason");
+    EXPECT_EQ(host.AskError("コピーに失敗\n/src/f" + std::to_string(i)), EErrorAnswer::kContinue);
+  }
+  host.Note(ERunNote::kSkippedEntry, "※ 特殊ファイルのため対象外:/src/fifo");
+  EXPECT_EQ(host.Record().failures.size(), count);
+  EXPECT_EQ(host.Record().failures.back(), "※ コピーに失敗:/src/f" + std::to_string(count - 1) + "\nreason");
+  EXPECT_EQ(host.Record().skippedEntries, std::vector<std::string>{"※ 特殊ファイルのため対象外:/src/fifo"});
+  const std::string shown = err.str();
+  const std::string last = "/src/f" + std::to_string(kFailuresShown - 1) + "\n";
+  EXPECT_NE(shown.find("※ コピーに失敗:" + last + "  reason\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("エラーが発生しました。\n  コピーに失敗\n  " + last), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("/src/f" + std::to_string(kFailuresShown) + "\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("特殊ファイル"), std::string::npos);
 }
 
 TEST(TerminalHost, TheSummaryPrintsTheTotalsAndTheFailuresWithTheirLabels) {
@@ -147,31 +194,50 @@ TEST(TerminalHost, CompletionActionsGoToTheTerminalUnlessQuiet) {
   }
 }
 
-TEST(TerminalHost, TheProgressLineShowsTheItemThePhaseTheUnitsAndTheFolder) {
+// On a terminal the progress line is redrawn in place, at most as wide as the terminal
+// less one column, and taken off before anything else is printed; without one nothing
+// is drawn unless --progress asks for it.
+TEST(TerminalHost, TheProgressLineIsDrawnInPlaceOnlyWhereItShould) {
+  const struct {
+    bool errIsTerminal, quiet, progress, drawn;
+  } cases[] = {{true, false, false, true},
+               {false, false, false, false},
+               {true, true, false, false},
+               {false, false, true, true},
+               {false, true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.errIsTerminal << c.quiet << c.progress);
+    std::ostringstream out, err;
+    std::istringstream in;
+    test::CFakeClock clock;
+    CTerminalIo io{out, err, in};
+    io.errIsTerminal = c.errIsTerminal;
+    io.columns = 30;
+    CTerminalHost host(CTerminalOptions{.quiet = c.quiet, .progress = c.progress}, io, clock);
+    CProgressInfo count;
+    count.count = "( 1 / 2 )";
+    host.Report(count);
+    ReportTexts(host, nullptr, "sub/deep", "a-rather-long-file-name.txt");
+    host.ShowMessage("message", EMsgIcon::kInformation, EMsgButtons::kOk);
+    const std::string shown = err.str();
+    if (!c.drawn) {
+      EXPECT_EQ(shown, "[info] message\n");
+      continue;
+    }
+    const size_t taken = shown.find("\r\x1b[K[info] message\n");
+    ASSERT_NE(taken, std::string::npos) << shown;
+    const size_t end = shown.rfind("\x1b[K", taken - 1);
+    const size_t start = shown.rfind('\r', end);
+    EXPECT_EQ(shown.substr(start, end - start), "\r( 1 / 2 )  ...g-file-name.txt");
+  }
+  // The position is kept for a stop's explanation even when nothing is drawn.
   std::ostringstream out, err;
   std::istringstream in;
   test::CFakeClock clock;
-  CTerminalIo io{out, err, in};
-  io.errIsTerminal = true;
-  CTerminalHost host(CTerminalOptions(), io, clock);
-  CProgressInfo count;
-  count.count = "( 1 / 2 )";
-  host.Report(count);
-  ReportBar(host, EProgressKind::kStartItemBar, kItemBarPositions, 40);
-  ReportTexts(host, "【 ファイルの比較とコピー 】", "sub/", "a.txt");
-  ReportBar(host, EProgressKind::kAdvanceItemBar, -1, -1, 3);
-  const std::string shown = err.str();
-  const std::string last = shown.substr(shown.rfind('\r'));
-  EXPECT_EQ(last, "\r( 1 / 2 ) 【 ファイルの比較とコピー 】 3/40  sub/\x1b[K");
-  // A new side clears the phase and the folder; an item of unknown size counts units.
-  CProgressInfo side;
-  side.source = "/src2";
-  host.Report(side);
-  ReportBar(host, EProgressKind::kStartItemBar, 1, 1);
-  ReportBar(host, EProgressKind::kAdvanceItemBar, -1, -1, 2);
-  EXPECT_EQ(err.str().substr(err.str().rfind('\r')), "\r( 1 / 2 ) 2  \x1b[K");
-  host.EndProgress();
-  EXPECT_EQ(err.str().substr(err.str().rfind('\r')), "\r\x1b[K");
+  CTerminalHost host(CTerminalOptions(), CTerminalIo{out, err, in}, clock);
+  ReportTexts(host, nullptr, "sub", "a.txt");
+  EXPECT_EQ(host.Position().folder, "sub");
+  EXPECT_EQ(host.Position().file, "a.txt");
 }
 
 }  // namespace

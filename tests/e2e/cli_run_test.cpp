@@ -117,7 +117,7 @@ TEST_F(CliRunTest, AFailedCopyIsSkippedOrStopsTheRunAsTheOptionSays) {
   test::BuildTree(m_dir / "dst", {{"a.txt/", ""}});
   MakeDocument();
   const CProgramResult skip = Run({"--on-error=skip"});
-  EXPECT_EQ(skip.status, 0) << skip.err;
+  EXPECT_EQ(skip.status, 3) << skip.err;  // the run went to its end, a file failed
   EXPECT_TRUE(Contains(skip.err, "エラーが発生しました。\n  コピーに失敗\n  " + m_dir / "src/a.txt")) << skip.err;
   EXPECT_TRUE(Contains(skip.err, "-> 処理を続行（次へ進む）")) << skip.err;
   EXPECT_EQ(ReadFileBytes(m_dir / "dst/sub/deep/c.txt"), "charlie");

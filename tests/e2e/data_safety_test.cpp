@@ -61,16 +61,18 @@ TEST_F(DataSafetyTest, SourceOnlyDeletionKeepsAFileWhoseCopyFailed) {
 }
 
 // An empty or missing source never empties the backup it mirrors into; the user is
-// told once, in the log.
+// told once, in the log and on standard error, and the withheld deletions make the
+// exit status 3.
 TEST_F(DataSafetyTest, AnEmptyOrMissingSourceNeverEmptiesTheDestination) {
   const std::vector<CTreeRow> backup = {{"a.txt", "alpha", kT1}, {"sub/b.txt", "bravo", kT1}};
   for (const bool missing : {false, true}) {
-    SCOPED_TRACE(missing ? "missing, created by --yes" : "empty (an unmounted mount point)");
+    SCOPED_TRACE(missing ? "missing, created by --create-missing" : "empty (an unmounted mount point)");
     const std::string src = m_dir / (missing ? "gone" : "src");
     test::BuildTree(m_dst, backup);
     MakeDocument(src, m_dst, {"m_bDelDst=1"});
-    const CProgramResult run = Run({"--yes"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    const CProgramResult run = Run({"--yes", "--create-missing"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err, kEmptySideLog + src)) << run.err;
     EXPECT_EQ(DiffRows(ReadTree(m_dst), backup), "");
     EXPECT_EQ(Total(run, "削除したファイル数："), 0);
     EXPECT_TRUE(Contains(Log(), kEmptySideLog + m_src.substr(0, 0) + src)) << Log();
@@ -201,13 +203,14 @@ TEST_F(DataSafetyTest, ALogFolderThatIsALinkIsUsedWithoutAQuestion) {
   EXPECT_TRUE(Exists(logs + "/osv@log.txt"));
 }
 
-// A test run creates nothing: a missing source stays missing, even with --yes.
+// A test run creates nothing: a missing source stays missing, even with --yes and
+// --create-missing; the deletions withheld against it make the exit status 3.
 TEST_F(DataSafetyTest, ATestRunCreatesNothing) {
   const std::string src = m_dir / "missing";
   test::BuildTree(m_dst, {{"a.txt", "alpha", kT1}});
   MakeDocument(src, m_dst, {"m_bDelDst=1"});
-  const CProgramResult run = Run({"--test", "--yes"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  const CProgramResult run = Run({"--test", "--yes", "--create-missing"});
+  EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_FALSE(Exists(src));
   EXPECT_TRUE(Exists(m_dst + "/a.txt"));
   EXPECT_EQ(Total(run, "削除したファイル数："), 0);

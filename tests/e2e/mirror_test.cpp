@@ -307,7 +307,7 @@ TEST_P(MirrorTest, MissingBackupNeverEmptiesTheSourceInAReverseRun) {
   BuildTree(runner.m_src, kSourceRows);
   runner.Prm().m_bDelDst = 1;
 
-  ASSERT_EQ(runner.Run(TwoPass(), /*reverse=*/true), EStartOutcome::kCompleted);
+  ASSERT_EQ(runner.Run(TwoPass(), /*reverse=*/true), EStartOutcome::kCompletedWithFailures);
   EXPECT_EQ(DiffRows(kSourceRows, ReadTree(runner.m_src)), "");
   EXPECT_EQ(runner.m_host.m_errors, std::vector<std::string>{kWithheldUnreadable + runner.m_dst});
   EXPECT_TRUE(Contains(runner.Log(), "※ フォルダを読み込めないため削除を中止:" + runner.m_dst + "\r\n"));
@@ -325,7 +325,7 @@ TEST_P(MirrorTest, FoldersThatCannotBeListedAreNeverDeletedAgainst) {
                               {"b/k.txt", "k", kT1}, {"b/stale", "s", kT1}});
       ASSERT_EQ(::chmod((fresh.m_src + "/a").c_str(), 0), 0);
       fresh.Prm().m_bDelDst = 1;
-      EXPECT_EQ(fresh.Run(twoPass), EStartOutcome::kCompleted);
+      EXPECT_EQ(fresh.Run(twoPass), EStartOutcome::kCompletedWithFailures);
       ::chmod((fresh.m_src + "/a").c_str(), 0755);
       EXPECT_EQ(DiffRows({{"a/f.txt", "f", kT1}, {"a/x.txt", "x", kT1}, {"a/old/y", "y", kT1}, {"b/k.txt", "k", kT1}},
                          ReadTree(fresh.m_dst)),
@@ -343,7 +343,7 @@ TEST_P(MirrorTest, FoldersThatCannotBeListedAreNeverDeletedAgainst) {
       runner.Prm().m_bDelSrc = 1;
       runner.Prm().m_bDelSrcFirst = 1;
       runner.Prm().m_nErrorMode = 2;  // reported to the log, without a question
-      EXPECT_EQ(runner.Run(twoPass), EStartOutcome::kCompleted);
+      EXPECT_EQ(runner.Run(twoPass), EStartOutcome::kCompletedWithFailures);
       ::chmod((runner.m_dst + "/b").c_str(), 0755);
       EXPECT_EQ(DiffRows({{"keep.txt", "k", kT1}, {"b/f.txt", "f", kT1}, {"b/sub/g.txt", "g", kT1}},
                          ReadTree(runner.m_src)),
@@ -358,7 +358,7 @@ TEST_P(MirrorTest, FoldersThatCannotBeListedAreNeverDeletedAgainst) {
       BuildTree(runner.m_dst, {{"backup.txt", "b", kT1}});
       ASSERT_EQ(::chmod(runner.m_dst.c_str(), 0), 0);
       runner.Prm().m_bDelDst = 1;
-      EXPECT_EQ(runner.Run(twoPass, /*reverse=*/true), EStartOutcome::kCompleted);
+      EXPECT_EQ(runner.Run(twoPass, /*reverse=*/true), EStartOutcome::kCompletedWithFailures);
       ::chmod(runner.m_dst.c_str(), 0755);
       EXPECT_EQ(DiffRows({{"precious.txt", "p", kT1}, {"docs/d.txt", "d", kT1}}, ReadTree(runner.m_src)), "");
       EXPECT_EQ(runner.m_host.m_errors, std::vector<std::string>{kWithheldUnreadable + runner.m_dst});
@@ -387,7 +387,7 @@ TEST_P(MirrorTest, AFileThatCannotBeDeletedGoesThroughTheErrorPolicy) {
       EXPECT_EQ(::access((locked + "/x.txt").c_str(), F_OK), 0);
       EXPECT_TRUE(Contains(runner.Log(), "※ 削除できません:" + locked + "/x.txt\r\n"));
       if (mode == 1) {
-        EXPECT_EQ(outcome, EStartOutcome::kCompleted);
+        EXPECT_EQ(outcome, EStartOutcome::kCompletedWithFailures);
         ASSERT_EQ(runner.m_host.m_errors.size(), 2u);  // asked again after the retry
         EXPECT_EQ(runner.m_host.m_errors[1].rfind("削除できません\n" + locked + "/x.txt\n", 0), 0u);
         // The file is still there: a failure, not a deletion.

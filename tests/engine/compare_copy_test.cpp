@@ -46,11 +46,12 @@ class CHost final : public test::CRecordingHost {
   std::function<void(const std::string&)> m_onFile;
   bool m_bComparing = false;
 
-  // The reports as short lines: "F folder", "S" (the compare status), "f file", "+n".
+  // The reports as short lines: "F folder", "S" (the compare status), "f file", "+n"
+  // (units begun; the bytes of files done are left out).
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const CProgressRecord& p : m_progress) {
-      if (p.kind == EProgressKind::kAdvanceItemBar) lines.push_back("+" + std::to_string(p.increment));
+      if (p.kind == EProgressKind::kAdvanceItemBar && p.increment > 0) lines.push_back("+" + std::to_string(p.increment));
       if (p.folder != "\x01") lines.push_back("F " + p.folder);
       if (p.status != "\x01") lines.push_back(p.status == kCompare ? "S" : "S " + p.status);
       if (p.file != "\x01") lines.push_back("f " + p.file);
@@ -186,6 +187,27 @@ TEST_P(CompareCopyTest, NewFilesAndFoldersWithTheirLogAndProgress) {
   EXPECT_EQ(m_host.Lines(), progress);
   EXPECT_TRUE(m_host.m_errors.empty());
   EXPECT_TRUE(m_host.m_overwrites.empty());
+}
+
+// The bytes of each file are advanced once it is done; a file larger than a block of
+// the work buffer (64 KiB here) reports how far its copy has come after each block but
+// the last, after its own file text and before its bytes.
+TEST_P(CompareCopyTest, TheBytesOfTheFilesAndTheProgressWithinALargeFileAreReported) {
+  const std::string big(200 * 1024, 'x');
+  Build(m_src, {{"big.bin", big, kNew}, {"sub/small.txt", "12345", kNew}});
+  ASSERT_EQ(RunPass(), 1);
+  // What the reports say: "f" file texts, "w" within the big file, "b" bytes done.
+  std::vector<std::string> said;
+  for (const auto& p : m_host.m_progress) {
+    if (p.file != "\x01") said.push_back("f " + p.file);
+    if (p.kind == EProgressKind::kFileProgress) {
+      EXPECT_EQ(p.fileSize, static_cast<int64_t>(big.size()));
+      said.push_back("w " + std::to_string(p.bytes));
+    }
+    if (p.kind == EProgressKind::kAdvanceItemBar && p.bytes > 0) said.push_back("b " + std::to_string(p.bytes));
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"f big.bin", "w 65536", "w 131072", "w 196608", "b 204800",
+                                            "f small.txt", "b 5"}));
 }
 
 TEST_P(CompareCopyTest, WorkFoldersInTheHeaderAndTheToPathCreated) {

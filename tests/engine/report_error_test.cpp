@@ -115,6 +115,40 @@ TEST_F(ReportErrorTest, PolicyDecidesWhetherTheUserIsAskedAndTheLineIsAlwaysLogg
   }
 }
 
+// Every failure is told to the host under every policy, also without a log; the run
+// counts the failures passed over and keeps the first that stopped it, with why.
+TEST_F(ReportErrorTest, TheHostHearsEveryFailureAndTheRunKeepsWhatTheAnswersMean) {
+  const struct {
+    int32_t policy;
+    EErrorAnswer asked;  // the user's answer when asked
+    int32_t passed;
+    EStopReason reason;
+  } cases[] = {{2, EErrorAnswer::kStop, 1, EStopReason::kNone},
+               {3, EErrorAnswer::kContinue, 0, EStopReason::kErrorPolicy},
+               {1, EErrorAnswer::kStop, 0, EStopReason::kErrorAnswer},
+               {1, EErrorAnswer::kContinue, 1, EStopReason::kNone},
+               {1, EErrorAnswer::kRetry, 0, EStopReason::kNone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "policy " << c.policy << ", answer " << static_cast<int>(c.asked));
+    m_ctx.m_stop = CRunStop();
+    m_ctx.m_nFailuresPassed = 0;
+    m_host.m_failureNotes.clear();
+    m_host.m_errorAnswers = {c.asked};
+    CItemRun& run = NewItem(0, 0, c.policy);
+    run.m_nIndex = 2;
+    ReportError(run, kLogText, kPromptText);
+    EXPECT_EQ(m_host.m_failureNotes, std::vector<std::string>{kLogText});
+    EXPECT_EQ(m_ctx.m_nFailuresPassed, c.passed);
+    EXPECT_EQ(m_ctx.m_stop.m_reason, c.reason);
+    if (c.reason == EStopReason::kNone) continue;
+    EXPECT_EQ(m_ctx.m_stop.m_nItem, 2);
+    EXPECT_EQ(m_ctx.m_stop.m_strFailure, kLogText);
+    // Only the first stop is kept.
+    ReportError(run, "※ later", std::string());
+    EXPECT_EQ(m_ctx.m_stop.m_strFailure, kLogText);
+  }
+}
+
 TEST_F(ReportErrorTest, TheAnswerIsPassedBackAndTheLogIsFlushedBeforeAsking) {
   CItemRun& run = NewItem();
   ASSERT_TRUE(run.m_log.Open(m_host.m_logPath, true, false, m_clock));

@@ -13,6 +13,7 @@
 
 #include "job/job_fixture.h"
 #include "platform/date_time_clock.h"
+#include "platform/file_ops.h"
 
 namespace ostrivane {
 namespace {
@@ -160,6 +161,64 @@ TEST_F(StartRunTest, ARunThatStopsOnAnItem) {
   EXPECT_EQ(m_host.m_notices.size(), 1u);  // cleaned up all the same
 }
 
+// The result tells how the run ended and what became of each item: a failure passed
+// over, a stop by the error policy, by the answer, by the user, or an item that could
+// not go on; the items after a stop never ran.
+TEST_F(StartRunTest, TheResultTellsHowTheRunEndedAndWhatEachItemDid) {
+  Tree("src2", {{"x.txt", "x", 1000000000}});
+  m_doc.m_list.m_items.Add(Item("src2", "dst2"));
+  const struct {
+    const char* name;
+    int32_t errorMode;
+    bool block;         // the copy of a.txt fails
+    bool userStop;      // the user stops the run when the first item starts
+    int refuseStart;    // the plug-ins refuse this item's start
+    EStartOutcome outcome;
+    EStopReason reason;
+  } cases[] = {
+      {"clean", 2, false, false, 0, EStartOutcome::kCompleted, EStopReason::kNone},
+      {"failure skipped", 2, true, false, 0, EStartOutcome::kCompletedWithFailures, EStopReason::kNone},
+      {"stop policy", 3, true, false, 0, EStartOutcome::kStopped, EStopReason::kErrorPolicy},
+      {"stop answer", 1, true, false, 0, EStartOutcome::kStopped, EStopReason::kErrorAnswer},
+      {"user stop", 2, false, true, 0, EStartOutcome::kStopped, EStopReason::kUserStop},
+      {"plug-in refusal", 2, false, false, 1, EStartOutcome::kStopped, EStopReason::kItemFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(RemoveTreeSilently(m_dir / "dst"));
+    ASSERT_TRUE(RemoveTreeSilently(m_dir / "dst2"));
+    if (c.block) Tree("dst", {{"a.txt/", ""}});
+    m_doc.m_list.m_items.GetAt(0).m_prm.m_nErrorMode = c.errorMode;
+    Save();
+    m_host.m_errorAnswers = {EErrorAnswer::kStop};
+    m_plugins.m_nRefuseStart = c.refuseStart;
+    m_plugins.m_onStart = [&](CItemRun&) {
+      if (c.userStop) m_flag = 0;
+    };
+    m_flag = 1;
+    EXPECT_EQ(Start(), c.outcome);
+    EXPECT_EQ(m_result.m_stop.m_reason, c.reason);
+    ASSERT_EQ(m_result.m_items.size(), 2u);
+    const CItemResult& first = m_result.m_items[0];
+    EXPECT_EQ(first.m_strSrc, m_dir / "src");
+    EXPECT_EQ(first.m_strDst, m_dir / "dst");
+    EXPECT_EQ(first.m_strLogPath, m_home + "/osv@log.txt");
+    const bool stopped = c.outcome == EStartOutcome::kStopped;
+    EXPECT_EQ(first.m_outcome, stopped ? EItemOutcome::kStopped : EItemOutcome::kCompleted);
+    EXPECT_EQ(m_result.m_items[1].m_outcome, stopped ? EItemOutcome::kNotRun : EItemOutcome::kCompleted);
+    if (stopped) {
+      EXPECT_EQ(m_result.m_stop.m_nItem, 0);
+      EXPECT_EQ(m_result.m_stop.m_strFailure.rfind("※ コピーに失敗:" + m_dir / "src/a.txt", 0) == 0, c.block);
+      continue;
+    }
+    EXPECT_EQ(first.m_count.m_nFailed, c.block ? 1 : 0);
+    EXPECT_EQ(first.m_count.m_nCopiedFiles, c.block ? 1 : 2);
+    EXPECT_EQ(m_result.m_items[1].m_count.m_nCopiedFiles, 1);
+  }
+  m_plugins.m_onStart = nullptr;
+  m_flag = 1;
+}
+
 TEST_F(StartRunTest, TheLastCompletionDateIsSavedWhenAskedFor) {
   m_settings.LastRunDate = 0;
   const std::string file = ReadFileBytes(m_docPath);
@@ -191,7 +250,8 @@ TEST_F(StartRunTest, TheOpenDocumentIsNeverOverwrittenOrDeleted) {
   ASSERT_EQ(::utimensat(AT_FDCWD, m_docPath.c_str(), old, 0), 0);
   const std::string document = ReadFileBytes(m_docPath);
   test::BuildTree(m_dir / "src", {{"list.qvn", "a newer file of the same name", 1500000000}});
-  EXPECT_EQ(Start(), EStartOutcome::kCompleted);
+  // The copy of the source's list.qvn fails: the document takes no other file's place.
+  EXPECT_EQ(Start(), EStartOutcome::kCompletedWithFailures);
   EXPECT_EQ(ReadFileBytes(m_docPath), document);
   EXPECT_EQ(PathKind(m_dir / "dst/keep.txt"), EPathKind::kNothing);  // mirrored away, unlike the document
 

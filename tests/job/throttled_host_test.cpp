@@ -116,6 +116,38 @@ TEST_F(ThrottledHostTest, EveryOtherCallPassesAfterTheHeldProgress) {
   EXPECT_EQ(m_host.m_summaries[0].m_nSkipped, 7);
   EXPECT_EQ(m_host.m_errors, (std::vector<std::string>{"コピーに失敗"}));
   EXPECT_EQ(m_throttle.CompletionOutput(), nullptr);
+  File("c.txt");
+  m_throttle.Note(ERunNote::kFailure, "※ コピーに失敗:c.txt");
+  EXPECT_EQ(Seen().back(), "file=c.txt ");
+  EXPECT_EQ(m_host.m_failureNotes, (std::vector<std::string>{"※ コピーに失敗:c.txt"}));
+}
+
+// The bytes of the files done are summed like the units; of the reports within a file
+// only the latest passes, after the advance it follows, and none once the file is done
+// or the next began.
+TEST_F(ThrottledHostTest, BytesAreSummedAndOnlyTheLatestReportWithinAFilePasses) {
+  Folder("./");
+  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 1, 0);
+  File("small.txt");
+  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 0, 100);
+  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 1, 5000);
+  File("big.img");
+  ReportFileProgress(m_throttle, 1000, 5000);
+  ReportFileProgress(m_throttle, 2000, 5000);
+  m_clock.Advance(100);
+  ReportFileProgress(m_throttle, 3000, 5000);
+  ASSERT_EQ(Seen(), (std::vector<std::string>{"folder=./ ", "file=big.img kind2:2", "kind5:0"}));
+  EXPECT_EQ(m_host.m_progress[1].bytes, 5100);
+  EXPECT_EQ(m_host.m_progress[2].bytes, 3000);
+  EXPECT_EQ(m_host.m_progress[2].fileSize, 5000);
+
+  ReportFileProgress(m_throttle, 4000, 5000);
+  ReportBar(m_throttle, EProgressKind::kAdvanceItemBar, -1, -1, 1, 10);
+  File("next.txt");
+  m_throttle.Flush();
+  EXPECT_EQ(Seen().back(), "file=next.txt kind2:1");
+  EXPECT_EQ(m_host.m_progress.back().bytes, 10);
+  EXPECT_EQ(m_host.m_progress.size(), 4u);
 }
 
 }  // namespace

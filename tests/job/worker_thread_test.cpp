@@ -57,6 +57,7 @@ class CWorkerHost final : public IRunHost {
     }
   }
   void ResetTexts() override {}
+  void Note(ERunNote, const std::string&) override {}
   EMsgAnswer ShowMessage(const std::string& text, EMsgIcon, EMsgButtons) override {
     Record(m_messages, text);
     return EMsgAnswer::kOk;

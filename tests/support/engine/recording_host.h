@@ -21,6 +21,7 @@ class CRecordingHost : public IRunHost {
     std::string count, source, destination, status, folder, file;
     EProgressKind kind;
     int32_t steps, total, increment;
+    int64_t bytes = 0, fileSize = 0;
   };
 
   // IMessageHost
@@ -33,9 +34,13 @@ class CRecordingHost : public IRunHost {
   void Report(const CProgressInfo& info) override {
     auto text = [](const char* s) { return s ? std::string(s) : std::string("\x01"); };
     m_progress.push_back({text(info.count), text(info.source), text(info.destination), text(info.status),
-                          text(info.folder), text(info.file), info.kind, info.steps, info.total, info.increment});
+                          text(info.folder), text(info.file), info.kind, info.steps, info.total, info.increment,
+                          info.bytes, info.fileSize});
   }
   void ResetTexts() override { ++m_resets; }
+  void Note(ERunNote kind, const std::string& line) override {
+    (kind == ERunNote::kFailure ? m_failureNotes : m_skippedNotes).push_back(line);
+  }
   // IRunHost
   EErrorAnswer AskError(const std::string& prompt) override {
     m_errors.push_back(prompt);
@@ -70,6 +75,8 @@ class CRecordingHost : public IRunHost {
 
   std::vector<CMessage> m_messages;
   std::vector<CProgressRecord> m_progress;
+  std::vector<std::string> m_failureNotes;  // the lines noted, by kind
+  std::vector<std::string> m_skippedNotes;
   int m_resets = 0;
   std::vector<std::string> m_errors;
   std::vector<COverwriteQuestion> m_overwrites;
