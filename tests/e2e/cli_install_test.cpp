@@ -154,7 +154,7 @@ TEST_F(CliInstall, TheCompletionOffersTheFieldsOfTheProgram) {
       {{"set", m_doc, "1", "m_bDelDst", "=", ""}, {}},
       {{"s"}, {"show", "set"}},
       {{"run", m_doc, "--on-error", "=", ""}, {"skip", "stop"}},
-      {{"run", m_doc, "--s"}, {"--single-pass"}},
+      {{"run", m_doc, "--s"}, {"--single-pass", "--summary=json"}},
       {{"show", m_doc, "--"}, {"--labels"}},
   };
   for (const Case& c : cases) {
