@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -122,6 +125,43 @@ TEST_F(CliPackTest, WithGenerationsTheArchiveHoldsTheGenerationFolders) {
     second |= name.rfind("DIFF001/", 0) == 0;
   }
   EXPECT_TRUE(first && second) << ::testing::PrintToString(names);
+}
+
+// A run killed while it copies the new archive into place: the copy goes under an aside
+// name and takes the archive's name in one step when complete, so the old archive stays
+// whole; the next run renews it and removes the unfinished copy.
+TEST_F(CliPackTest, ARunKilledWhilePackingLeavesTheOldArchiveWhole) {
+  Document({});
+  RunOk();
+  const std::string before = ReadFileBytes(m_archive);
+  // Enough incompressible data that copying the new archive into place takes a while.
+  std::string noise(16u << 20, '\0');
+  uint32_t state = 12345;
+  for (char& c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  test::BuildTree(m_src, {{"noise.bin", noise, kT2}});
+  {
+    test::CRunningProgram run(test::CliProgramPath(), {"run", m_doc, "--yes", "--progress"},
+                              {{"OSTRIVANE_HOME", m_home}});
+    ASSERT_TRUE(run.WaitForErr("圧縮ファイルコピー中...")) << "the run never placed its archive";
+    // Killed once the copy into the destination has begun.
+    const std::string aside = m_dst + "/B0#@_pac.LZH";
+    struct stat info {};
+    for (int polls = 0; polls < 600000; ++polls) {
+      if (::stat(aside.c_str(), &info) == 0 && info.st_size > 0) break;
+      ::usleep(100);
+    }
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Finish().status, 128 + SIGKILL);
+    ASSERT_EQ(::stat(aside.c_str(), &info), 0) << "the kill did not come during the copy";
+    ASSERT_LT(static_cast<size_t>(info.st_size), noise.size()) << "the kill came after the copy";
+  }
+  EXPECT_EQ(ReadFileBytes(m_archive), before);
+  RunOk();
+  EXPECT_EQ(Names(m_dst), std::vector<std::string>{"pac.LZH"});
+  EXPECT_EQ(DiffTrees(m_src, Unpacked("renewed"), false), "");
 }
 
 }  // namespace
