@@ -132,6 +132,24 @@ TEST_F(RunPackTest, AnArchiveNotUnpackedIsNeitherRepackedNorItsGenerationsSaved)
   }
 }
 
+// A reverse run that mirrors into the source against an archive it could not unpack
+// would compare the source with nothing: the source loses nothing, whatever the answer.
+TEST_F(RunPackTest, AReverseRunAgainstAnArchiveNotUnpackedDeletesNothingInTheSource) {
+  Tree("src1", {{"a.txt", "1"}, {"sub/b.txt", "2"}});
+  m_archiver.m_strFailing = "bad.LZH";
+  CCopyDirInfo& item = PackedItem("src1", "dst1", "bad");
+  item.m_prm.m_bDelDst = 1;
+  item.m_prm.m_bConfirmDelete = 0;
+  for (const bool withGenerations : {false, true}) {
+    SCOPED_TRACE(withGenerations ? "with generations" : "plain");
+    item.m_prm.m_bDiff = withGenerations;
+    const std::vector<test::CTreeRow> before = test::ReadTree(m_dir / "src1", true);
+    RunJob(true, false, true);
+    EXPECT_EQ(test::DiffRows(test::ReadTree(m_dir / "src1", true), before), "");
+    EXPECT_TRUE(Packs().empty());
+  }
+}
+
 TEST_F(RunPackTest, TheWholeListArchiveIsPackedAfterTheLastItemUnderTheFirstItemsName) {
   struct {
     const char* name;
