@@ -65,22 +65,22 @@ bool CPackedStore::Unpack(const CCopyDirList& list, int index, CTokenExpander& t
   // The whole-list archive lies in the first item's destination, under the first item's
   // name, and holds the archive of every item that packs into it.
   const bool wholeList = item.m_prm.m_bPackAll && first.m_prm.m_bPack && first.m_prm.m_bPackAll;
-  std::string place;
-  if (!ResolveStoreRoot(wholeList ? first : item, tokens, place, message)) return false;
+  // The destination as a run resolves it: where the archive lies.
+  std::string destination;
+  if (!ResolveStoreRoot(wholeList ? first : item, tokens, destination, message)) return false;
 
-  std::string work, archiverWork, store;
+  std::string work, archiverWork, store, wholeListFolder;
   if (!MakeWorkFolder(GenerationWorkBase(item.m_prm, settings), m_folders, work) ||
-      !MakeInside(work, "pac", archiverWork) || !MakeInside(work, "store", store)) {
+      !MakeInside(work, "pac", archiverWork) || !MakeInside(work, "store", store) ||
+      (wholeList && !MakeInside(work, "all", wholeListFolder))) {
     message = StrPrintf(kWorkFailed, work.c_str());
     return false;
   }
+  std::string place = destination;
   if (wholeList) {
-    const std::string all = JoinPath(place, ArchiveName(first.m_prm.m_strPacAllName, when));
-    if (!MakeInside(work, "all", place)) {
-      message = StrPrintf(kWorkFailed, work.c_str());
-      return false;
-    }
-    if (!Extract(all, place, archiverWork, message)) return false;
+    const std::string all = JoinPath(destination, ArchiveName(first.m_prm.m_strPacAllName, when));
+    if (!Extract(all, wholeListFolder, archiverWork, message)) return false;
+    place = wholeListFolder;
   }
   m_strArchive = JoinPath(place, ArchiveName(item.m_prm.m_strPacName, when));
   if (!Extract(m_strArchive, store, archiverWork, message)) return false;
