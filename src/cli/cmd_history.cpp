@@ -13,7 +13,6 @@
 #include "pack/unlha_archiver.h"
 #include "platform/clock.h"
 #include "platform/date_time_clock.h"
-#include "platform/file_ops.h"
 #include "platform/split_path.h"
 #include "settings/app_settings.h"
 
@@ -93,10 +92,7 @@ class CHistoryCommand {
   }
 
   // The archive that was looked for and is not there, when the item packs; else empty.
-  std::string MissingArchive() const {
-    const std::string& archive = m_packed.Archive();
-    return !archive.empty() && PathKind(archive) == EPathKind::kNothing ? archive : std::string();
-  }
+  const std::string& MissingArchive() const { return m_packed.MissingArchive(); }
 
   CDiffEnv Env() { return CDiffEnv{m_reporter, m_clock, m_buffers, nullptr}; }
   CCopyBuffers& Buffers() { return m_buffers; }
@@ -135,7 +131,7 @@ class CHistoryCommand {
 int CmdGenerations(const std::vector<std::string>& args, std::ostream& out) {
   CHistoryCommand command("generations", args, 2);
   const CDiffStore& store = command.OpenStore();
-  const std::string missing = command.MissingArchive();
+  const std::string& missing = command.MissingArchive();
   if (!missing.empty()) {
     // A name with date codes names another archive on another day.
     std::cerr << "ostrivane-cli: generations: there is no archive " << missing << '\n';

@@ -51,7 +51,11 @@ bool MakeInside(const std::string& work, const char* name, std::string& path) {
 bool CPackedStore::Extract(const std::string& archive, const std::string& into, const std::string& work,
                            std::string& message) {
   const std::string failure = m_archiver.Extract(archive, into, work);
-  if (failure.empty()) return true;
+  if (failure.empty()) {
+    // The archiver took an archive that is not there for a first run.
+    if (m_strMissing.empty() && PathKind(archive) == EPathKind::kNothing) m_strMissing = archive;
+    return true;
+  }
   message = StrPrintf(kExtractPrompt, failure.c_str());
   return false;
 }
@@ -59,7 +63,7 @@ bool CPackedStore::Extract(const std::string& archive, const std::string& into, 
 bool CPackedStore::Unpack(const CCopyDirList& list, int index, CTokenExpander& tokens, const CAppSettings& settings,
                           const CDateTime& when, std::string& root, std::string& message) {
   root.clear();
-  m_strArchive.clear();
+  m_strMissing.clear();
   const CCopyDirInfo& item = list.m_items.GetAt(index);
   const CCopyDirInfo& first = list.m_items.GetAt(0);
   // The whole-list archive lies in the first item's destination, under the first item's
@@ -82,8 +86,9 @@ bool CPackedStore::Unpack(const CCopyDirList& list, int index, CTokenExpander& t
     if (!Extract(all, wholeListFolder, archiverWork, message)) return false;
     place = wholeListFolder;
   }
-  m_strArchive = JoinPath(place, ArchiveName(item.m_prm.m_strPacName, when));
-  if (!Extract(m_strArchive, store, archiverWork, message)) return false;
+  if (!Extract(JoinPath(place, ArchiveName(item.m_prm.m_strPacName, when)), store, archiverWork, message)) {
+    return false;
+  }
   root = store;
   return true;
 }

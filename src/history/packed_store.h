@@ -33,9 +33,9 @@ class CPackedStore {
   bool Unpack(const CCopyDirList& list, int index, CTokenExpander& tokens, const CAppSettings& settings,
               const CDateTime& when, std::string& root, std::string& message);
 
-  // The item's own archive that Unpack looked for (inside the work folder when it lies
-  // inside the whole-list archive).
-  const std::string& Archive() const { return m_strArchive; }
+  // The first archive Unpack looked for and did not find (the whole-list archive, or
+  // the item's own, which then lies in the work folder); empty when all were there.
+  const std::string& MissingArchive() const { return m_strMissing; }
 
   // Deletes the work folder now; false after telling the host when it stays.
   bool Release() { return m_folders.CleanUp(m_host); }
@@ -46,7 +46,7 @@ class CPackedStore {
   IRunArchiver& m_archiver;
   IMessageHost& m_host;
   CWorkFolders m_folders;
-  std::string m_strArchive;
+  std::string m_strMissing;
 };
 
 }  // namespace ostrivane

@@ -148,6 +148,15 @@ TEST_F(CliHistoryPackTest, AnItemInsideTheWholeListArchiveIsRestoredFromIt) {
   EXPECT_EQ(DiffRows(ReadTree(m_into), first), "");
   ExpectUnchanged(before, m_dst + "/all.LZH");
   ExpectNoWorkLeft("after the whole-list restore");
+
+  // Without the list's archive the item's own is not there either: the note names the
+  // one that is missing.
+  ASSERT_EQ(::rename((m_dst + "/all.LZH").c_str(), (m_dir / "elsewhere.LZH").c_str()), 0);
+  const CProgramResult none = Cli({"generations", m_doc, "2"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("there is no archive " + m_dst + "/all.LZH\n"), std::string::npos) << none.err;
+  ExpectNoWorkLeft("without the whole-list archive");
 }
 
 TEST_F(CliHistoryPackTest, AnArchiveThatCannotBeReadIsRefusedAndLeavesNothingBehind) {
