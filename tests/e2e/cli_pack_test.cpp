@@ -127,6 +127,38 @@ TEST_F(CliPackTest, WithGenerationsTheArchiveHoldsTheGenerationFolders) {
   EXPECT_TRUE(first && second) << ::testing::PrintToString(names);
 }
 
+// Three items packed into the list's archive: the first item's destination holds that
+// one archive, which holds the three item archives, each of them its item's source;
+// the other destinations receive nothing.
+TEST_F(CliPackTest, TheWholeListArchiveHoldsEveryItemsArchiveInTheFirstDestination) {
+  const std::vector<std::string> whole = {"m_bPack=1", "m_bAskPacName=0", "m_bPackAll=1", "m_strPacAllName=all"};
+  std::vector<std::string> fields = whole;
+  fields.push_back("m_strPacName=a");
+  MakeDocument(m_src, m_dst, fields);
+  for (const char* name : {"b", "c"}) {
+    const std::string src = m_dir / (std::string("src_") + name), dst = m_dir / (std::string("dst_") + name);
+    ::mkdir(src.c_str(), 0755);
+    ::mkdir(dst.c_str(), 0755);
+    test::BuildTree(src, {{std::string(name) + ".txt", name, kT1}});
+    std::vector<std::string> add = {"add", m_doc, "--src", src, "--dst", dst, "--set", std::string("m_strPacName=") + name};
+    for (const std::string& field : whole) add.insert(add.end(), {"--set", field});
+    ASSERT_EQ(Cli(add).status, 0);
+  }
+  RunOk();
+  EXPECT_EQ(Names(m_dst), std::vector<std::string>{"all.LZH"});
+  EXPECT_TRUE(Names(m_dir / "dst_b").empty());
+  EXPECT_TRUE(Names(m_dir / "dst_c").empty());
+  m_archive = m_dst + "/all.LZH";
+  const std::string list = Unpacked("list");
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"a.LZH", "b.LZH", "c.LZH"}));
+  const std::string sources[] = {m_src, m_dir / "src_b", m_dir / "src_c"};
+  const char* archives[] = {"a.LZH", "b.LZH", "c.LZH"};
+  for (size_t i = 0; i < 3; ++i) {
+    m_archive = list + "/" + archives[i];
+    EXPECT_EQ(DiffTrees(sources[i], Unpacked(std::string("item_") + archives[i]), false), "") << archives[i];
+  }
+}
+
 // A run killed while it copies the new archive into place: the copy goes under an aside
 // name and takes the archive's name in one step when complete, so the old archive stays
 // whole; the next run renews it and removes the unfinished copy.
