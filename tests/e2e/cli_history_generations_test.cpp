@@ -205,7 +205,11 @@ TEST_F(CliHistoryGenerationsTest, TenRunsKeepExactlyTheModelsGenerationsAndEachR
     ASSERT_TRUE(RemoveTreeSilently(m_src) && RemoveTreeSilently(m_dst));
     ASSERT_EQ(::mkdir(m_src.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(m_dst.c_str(), 0755), 0);
-    std::vector<std::string> fields = {"m_bDiff=1", "m_bDelDst=1", "m_nDiffCount=" + std::to_string(c.maximum)};
+    // The work folders inside the test's folder, not the machine's temporary folder.
+    const std::string work = m_dir / "work";
+    std::vector<std::string> fields = {"m_bDiff=1",         "m_bDelDst=1", "m_nDiffCount=" + std::to_string(c.maximum),
+                                       "m_nDiffWorkKind=3", "m_strDiffWorkDir=" + work,
+                                       "m_nPackWorkKind=3", "m_strPackWorkDir=" + work};
     if (c.packed) fields.insert(fields.end(), {"m_bPack=1", "m_strPacName=pac", "m_bAskPacName=0"});
     MakeDocument(m_src, m_dst, fields);
 
