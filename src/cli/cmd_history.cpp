@@ -1,5 +1,6 @@
 #include "cli/cmd_history.h"
 
+#include <iostream>
 #include <ostream>
 
 #include "cli/cli_app.h"
@@ -7,8 +8,11 @@
 #include "cli/field_text.h"
 #include "cli/refusal.h"
 #include "core/str_format.h"
+#include "history/packed_store.h"
 #include "history/restore.h"
+#include "pack/unlha_archiver.h"
 #include "platform/clock.h"
+#include "platform/date_time_clock.h"
 #include "platform/split_path.h"
 #include "settings/app_settings.h"
 
@@ -26,6 +30,16 @@ class CRefusingReporter final : public IDiffReporter {
 
  private:
   std::string m_strText;
+};
+
+// What the clean-up of the work folders has to say goes to standard error: it may
+// happen while a refusal is on its way out.
+class CStandardErrorMessages final : public IMessageHost {
+ public:
+  EMsgAnswer ShowMessage(const std::string& text, EMsgIcon, EMsgButtons) override {
+    std::cerr << "ostrivane-cli: " << text << '\n';
+    return EMsgAnswer::kOk;
+  }
 };
 
 // A number of up to maxDigits decimal digits; -1 when text is none.
@@ -51,25 +65,34 @@ class CHistoryCommand {
     m_nItem = ItemNumber(args[1]);
   }
 
-  // Opens the store of the item; refused when the item keeps none that can be read here.
+  // Opens the store of the item; refused when the item keeps none that can be read.
+  // An item that packs has its archive unpacked into a work folder of the command's
+  // own, deleted when the command ends.
   CDiffStore& OpenStore() {  // throw CRefusal
-    const CCopyDirInfo& item = m_document.Doc().m_list.m_items.GetAt(m_nItem - 1);
+    const CCopyDirList& list = m_document.Doc().m_list;
+    const CCopyDirInfo& item = list.m_items.GetAt(m_nItem - 1);
+    CTokenExpander tokens(m_settings, m_clock, m_document.Doc().m_path.m_strFull);
+    std::string root, message;
     switch (RestoreSourceOf(item)) {
       case ERestoreSource::kNoGenerations:
         Refuse(StrPrintf("item %d does not keep generations (m_bDiff=0)", m_nItem));
       case ERestoreSource::kPacked:
-        Refuse(StrPrintf("item %d keeps its generations in an LZH archive (m_bPack=1), which cannot be read yet",
-                         m_nItem));
+        if (!m_archiver.Available()) Refuse(kArchiverMissing);
+        if (!m_packed.Unpack(list, m_nItem - 1, tokens, m_settings, DateTimeNow(m_clock), root, message)) {
+          Refuse(message);
+        }
+        break;
       case ERestoreSource::kStore:
+        if (!ResolveStoreRoot(item, tokens, root, message)) Refuse(message);
         break;
     }
-    CTokenExpander tokens(m_settings, m_clock, m_document.Doc().m_path.m_strFull);
-    std::string root, message;
-    if (!ResolveStoreRoot(item, tokens, root, message)) Refuse(message);
     CDiffEnv env = Env();
     if (!OpenForRestore(m_store, root, env)) Refuse(m_reporter.Text());
     return m_store;
   }
+
+  // The archive that was looked for and is not there, when the item packs; else empty.
+  const std::string& MissingArchive() const { return m_packed.MissingArchive(); }
 
   CDiffEnv Env() { return CDiffEnv{m_reporter, m_clock, m_buffers, nullptr}; }
   CCopyBuffers& Buffers() { return m_buffers; }
@@ -93,6 +116,12 @@ class CHistoryCommand {
   CSystemClock m_clock;
   CCopyBuffers m_buffers;
   CRefusingReporter m_reporter;
+  CSharedLibrary m_library;
+  CUnlhaAPI m_unlha{m_library, LibraryPathBesideProgram()};
+  CUnlhaArchiver m_archiver{m_unlha, m_clock, nullptr};
+  CStandardErrorMessages m_cleanUpMessages;
+  // Declared after the archiver it uses, so its work folder is gone before the library.
+  CPackedStore m_packed{m_archiver, m_cleanUpMessages};
   CDiffStore m_store;
   int m_nItem = 0;
 };
@@ -102,6 +131,11 @@ class CHistoryCommand {
 int CmdGenerations(const std::vector<std::string>& args, std::ostream& out) {
   CHistoryCommand command("generations", args, 2);
   const CDiffStore& store = command.OpenStore();
+  const std::string& missing = command.MissingArchive();
+  if (!missing.empty()) {
+    // A name with date codes names another archive on another day.
+    std::cerr << "ostrivane-cli: generations: there is no archive " << missing << '\n';
+  }
   for (const CDiffGeneration& gen : store.Generations()) {
     const CDiffNote note = gen.Note();
     out << StrPrintf("%03d", gen.m_nNumber) << '\t' << DateTimeText(note.m_dtDate) << '\t' << ShownText(note.m_strNote)

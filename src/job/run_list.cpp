@@ -38,7 +38,6 @@ constexpr const char kSaveNotice[] = "世代管理保存中...";
 constexpr const char kPleaseWait[] = "しばらくお待ちください";
 
 constexpr const char kExtractLog[] = "※ 解凍処理に失敗\n%s";
-constexpr const char kExtractPrompt[] = "解凍処理に失敗\n%s";
 constexpr const char kPackLog[] = "※ 圧縮処理に失敗\n%s";
 constexpr const char kPackPrompt[] = "圧縮処理に失敗\n%s";
 // An archive the run went on without is neither renewed nor deleted.
@@ -71,11 +70,6 @@ void StartPass(CItemRun& run, CRunContext& ctx, int j) {
   run.m_namePrefix.reset();
   run.m_nFlatDstDeletion = kFlatDstNone;
   run.m_pCopyListener = nullptr;
-}
-
-// An archive's file name: the item's pattern with the run's date-time, and ".LZH".
-std::string ArchiveName(const std::string& pattern, const CDateTime& when) {
-  return when.Format(pattern.c_str()) + ".LZH";
 }
 
 // Where an item's own archive lies: the whole-list pack folder, or its destination.
@@ -273,6 +267,10 @@ void ShowPlatformFailure(CRunContext& ctx, const std::string& text) {
 }
 
 }  // namespace
+
+std::string ArchiveName(const std::string& pattern, const CDateTime& when) {
+  return when.Format(pattern.c_str()) + ".LZH";
+}
 
 std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams) {
   const CCopyPrm& prm = item.m_prm;

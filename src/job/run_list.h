@@ -51,6 +51,12 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
 int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListPack& pack, bool singlePass,
             bool secondPass);
 
+// An archive's file name: the item's pattern with a date-time, and ".LZH".
+std::string ArchiveName(const std::string& pattern, const CDateTime& when);
+
+// What the user is asked when an archive cannot be unpacked (with the archiver's message).
+inline constexpr char kExtractPrompt[] = "解凍処理に失敗\n%s";
+
 // Why item cannot run with these seams (it packs without an archiver or keeps
 // generations without a store); empty when it can.
 std::string SeamRefusal(const CCopyDirInfo& item, const CRunSeams& seams);

@@ -1,9 +1,12 @@
 #include "pack/unlha_archiver.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "core/lexical_path.h"
 #include "core/str_format.h"
+#include "engine/own_entries.h"
+#include "platform/dir_reader.h"
 #include "platform/file_ops.h"
 #include "platform/file_replace.h"
 
@@ -39,6 +42,26 @@ void DeleteQuietly(const std::string& path, IClock& clock) {
   if (PathKind(path) == EPathKind::kNothing) return;
   std::string ignored;
   static_cast<void>(DeletePathEntry(path, ignored, clock));
+}
+
+// Copies of the archive that killed runs left beside it under an aside name
+// ("B<n>#@_" and the archive's name). The archive takes its name only once its copy is
+// whole, so such a copy never holds the only state of anything; once the new archive is
+// in place they go.
+void RemoveUnfinishedCopies(const std::string& archive, IClock& clock) {
+  const std::string folder = ParentPath(archive);
+  const std::string name = LastComponent(archive);
+  std::vector<std::string> copies;
+  {
+    CDirReader reader;
+    if (!reader.Open(folder, clock, 0, 0)) return;
+    CDirEntry entry;
+    while (reader.Next(entry)) {
+      if (entry.kind != EEntryKind::kFile || !IsAsideName(entry.name)) continue;
+      if (entry.name.substr(entry.name.find("#@_") + 3) == name) copies.push_back(JoinPath(folder, entry.name));
+    }
+  }
+  for (const std::string& copy : copies) DeleteQuietly(copy, clock);
 }
 
 }  // namespace
@@ -99,6 +122,7 @@ std::string CUnlhaArchiver::PackInto(const std::string& folder, const std::strin
   if (!CopyFileReplacing(built, archive, m_buffers, m_clock, error)) {
     return StrPrintf(kArchiveCopyFailedFormat, error.c_str());
   }
+  RemoveUnfinishedCopies(archive, m_clock);
   return std::string();
 }
 

@@ -118,25 +118,14 @@ TEST_F(CliHistoryTest, RefusalsExitWithTheReason) {
   EXPECT_EQ(DiffRows(ReadTree(m_dst, true), store), "");
 }
 
-TEST_F(CliHistoryTest, ItemsWhoseGenerationsCannotBeReadHereAreRefused) {
-  struct CCase {
-    const char* field;
-    const char* reason;
-  };
-  const CCase cases[] = {
-      {"m_bDiff=0", "item 1 does not keep generations"},
-      {"m_bPack=1", "item 1 keeps its generations in an LZH archive (m_bPack=1), which cannot be read yet"},
-  };
-  for (const CCase& c : cases) {
-    SCOPED_TRACE(c.field);
-    MakeDocument(m_src, m_dst, {"m_bDiff=1", c.field});
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"generations", m_doc, "1"},
-          std::vector<std::string>{"restore", m_doc, "1", "0", m_into}}) {
-      const CProgramResult result = Cli(args);
-      EXPECT_EQ(result.status, 2);
-      EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
-    }
+TEST_F(CliHistoryTest, AnItemWithoutGenerationsIsRefused) {
+  MakeDocument(m_src, m_dst, {"m_bDiff=0"});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"generations", m_doc, "1"},
+        std::vector<std::string>{"restore", m_doc, "1", "0", m_into}}) {
+    const CProgramResult result = Cli(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("item 1 does not keep generations"), std::string::npos) << result.err;
   }
   EXPECT_EQ(DiffRows(ReadTree(m_into), {}), "");
 }

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -122,6 +125,75 @@ TEST_F(CliPackTest, WithGenerationsTheArchiveHoldsTheGenerationFolders) {
     second |= name.rfind("DIFF001/", 0) == 0;
   }
   EXPECT_TRUE(first && second) << ::testing::PrintToString(names);
+}
+
+// Three items packed into the list's archive: the first item's destination holds that
+// one archive, which holds the three item archives, each of them its item's source;
+// the other destinations receive nothing.
+TEST_F(CliPackTest, TheWholeListArchiveHoldsEveryItemsArchiveInTheFirstDestination) {
+  const std::vector<std::string> whole = {"m_bPack=1", "m_bAskPacName=0", "m_bPackAll=1", "m_strPacAllName=all"};
+  std::vector<std::string> fields = whole;
+  fields.push_back("m_strPacName=a");
+  MakeDocument(m_src, m_dst, fields);
+  for (const char* name : {"b", "c"}) {
+    const std::string src = m_dir / (std::string("src_") + name), dst = m_dir / (std::string("dst_") + name);
+    ::mkdir(src.c_str(), 0755);
+    ::mkdir(dst.c_str(), 0755);
+    test::BuildTree(src, {{std::string(name) + ".txt", name, kT1}});
+    std::vector<std::string> add = {"add", m_doc, "--src", src, "--dst", dst, "--set", std::string("m_strPacName=") + name};
+    for (const std::string& field : whole) add.insert(add.end(), {"--set", field});
+    ASSERT_EQ(Cli(add).status, 0);
+  }
+  RunOk();
+  EXPECT_EQ(Names(m_dst), std::vector<std::string>{"all.LZH"});
+  EXPECT_TRUE(Names(m_dir / "dst_b").empty());
+  EXPECT_TRUE(Names(m_dir / "dst_c").empty());
+  m_archive = m_dst + "/all.LZH";
+  const std::string list = Unpacked("list");
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"a.LZH", "b.LZH", "c.LZH"}));
+  const std::string sources[] = {m_src, m_dir / "src_b", m_dir / "src_c"};
+  const char* archives[] = {"a.LZH", "b.LZH", "c.LZH"};
+  for (size_t i = 0; i < 3; ++i) {
+    m_archive = list + "/" + archives[i];
+    EXPECT_EQ(DiffTrees(sources[i], Unpacked(std::string("item_") + archives[i]), false), "") << archives[i];
+  }
+}
+
+// A run killed while it copies the new archive into place: the copy goes under an aside
+// name and takes the archive's name in one step when complete, so the old archive stays
+// whole; the next run renews it and removes the unfinished copy.
+TEST_F(CliPackTest, ARunKilledWhilePackingLeavesTheOldArchiveWhole) {
+  Document({});
+  RunOk();
+  const std::string before = ReadFileBytes(m_archive);
+  // Enough incompressible data that copying the new archive into place takes a while.
+  std::string noise(16u << 20, '\0');
+  uint32_t state = 12345;
+  for (char& c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  test::BuildTree(m_src, {{"noise.bin", noise, kT2}});
+  {
+    test::CRunningProgram run(test::CliProgramPath(), {"run", m_doc, "--yes", "--progress"},
+                              {{"OSTRIVANE_HOME", m_home}});
+    ASSERT_TRUE(run.WaitForErr("圧縮ファイルコピー中...")) << "the run never placed its archive";
+    // Killed once the copy into the destination has begun.
+    const std::string aside = m_dst + "/B0#@_pac.LZH";
+    struct stat info {};
+    for (int polls = 0; polls < 600000; ++polls) {
+      if (::stat(aside.c_str(), &info) == 0 && info.st_size > 0) break;
+      ::usleep(100);
+    }
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Finish().status, 128 + SIGKILL);
+    ASSERT_EQ(::stat(aside.c_str(), &info), 0) << "the kill did not come during the copy";
+    ASSERT_LT(static_cast<size_t>(info.st_size), noise.size()) << "the kill came after the copy";
+  }
+  EXPECT_EQ(ReadFileBytes(m_archive), before);
+  RunOk();
+  EXPECT_EQ(Names(m_dst), std::vector<std::string>{"pac.LZH"});
+  EXPECT_EQ(DiffTrees(m_src, Unpacked("renewed"), false), "");
 }
 
 }  // namespace

@@ -225,7 +225,9 @@ TEST_F(RunStoreTest, StoreHoldsTheNamesAsWritten) {
   }
 }
 
-// A store that cannot be read is no empty state: the item fails and nothing is written.
+// A store that cannot be read is no empty state: the item fails and nothing is written,
+// in the store by a forward run, in the source by a reverse run that mirrors (against an
+// empty state it would delete every file of the source).
 TEST_F(RunStoreTest, DamagedStoreFailsTheItemAndWritesNothing) {
   SetSource(Runs()[0]);
   ASSERT_EQ(Run(), EStartOutcome::kCompleted);
@@ -235,6 +237,13 @@ TEST_F(RunStoreTest, DamagedStoreFailsTheItemAndWritesNothing) {
   EXPECT_EQ(Run(), EStartOutcome::kStopped);
   ASSERT_EQ(m_host.m_errors.size(), 1u);
   EXPECT_EQ(m_host.m_errors[0], "世代管理情報が壊れています\n" + m_dst + "/DIFF000/DELETE.DAT\nDelFile0=../../outside");
+  EXPECT_EQ(DiffRows(ReadTree(m_dst, true), before), "");
+
+  const std::vector<CTreeRow> source = ReadTree(m_src, true);
+  m_host.m_errors.clear();
+  EXPECT_EQ(Run(false, true), EStartOutcome::kStopped);
+  EXPECT_EQ(m_host.m_errors.size(), 1u);
+  EXPECT_EQ(DiffRows(ReadTree(m_src, true), source), "");
   EXPECT_EQ(DiffRows(ReadTree(m_dst, true), before), "");
 }
 

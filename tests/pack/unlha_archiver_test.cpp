@@ -103,6 +103,18 @@ TEST_F(UnlhaArchiverTest, ARepackHoldsOnlyTheFolderAsItIsNow) {
   EXPECT_EQ(DiffTrees(m_src, m_into, false), "");
 }
 
+// Killed runs leave unfinished copies of the archive beside it under aside names; once
+// a new archive is in place they go. Aside copies of other names stay.
+TEST_F(UnlhaArchiverTest, UnfinishedCopiesOfTheArchiveGoOnceItIsInPlace) {
+  test::BuildTree(m_src, {{"a.txt", "alpha"}});
+  const std::string mine[] = {m_dst + "/B0#@_pac_20040606.LZH", m_dst + "/B12#@_pac_20040606.LZH"};
+  for (const std::string& copy : mine) WriteFileBytes(copy, "half");
+  WriteFileBytes(m_dst + "/B0#@_other.LZH", "someone else's");
+  WriteFileBytes(m_dst + "/Bx#@_pac_20040606.LZH", "no aside name");
+  ASSERT_EQ(m_archiver.Pack(m_src, m_archive, m_work), "");
+  EXPECT_EQ(Entries(m_dst), (std::vector<std::string>{"B0#@_other.LZH", "Bx#@_pac_20040606.LZH", "pac_20040606.LZH"}));
+}
+
 TEST_F(UnlhaArchiverTest, AnEmptyFolderDeletesTheArchiveAndNoArchiveIsAFirstRun) {
   test::BuildTree(m_src, {{"a.txt", "alpha"}});
   ASSERT_EQ(m_archiver.Pack(m_src, m_archive, m_work), "");

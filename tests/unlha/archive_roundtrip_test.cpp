@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -142,6 +143,48 @@ TEST(ArchiveRoundTrip, AnArchiveInsideTheFolderIsNotPackedIntoItself) {
   EXPECT_NE(listed.out.find("a.txt"), std::string::npos);
   EXPECT_EQ(listed.out.find("self.lzh"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find(".osvlha-"), std::string::npos) << listed.out;
+}
+
+// A link to a folder, inside the tree or outside it, is one entry, the link: what lies
+// behind it is never packed (a link to "/" would otherwise take the whole system in,
+// and one into the tree would store its files twice). A link whose text could not come
+// back as it is (ending in "/", which the stored form cannot keep) fails the pack.
+TEST(ArchiveRoundTrip, LinksToFoldersAreStoredAsLinksAndNeverEntered) {
+  CTempDir temp;
+  const std::string source = temp / "src";
+  ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+  BuildTree(temp.Path(), {{"outside/secret.txt", "not to be packed", 0, 0}});
+  BuildTree(source, {{"inside/a.txt", "a", 1000000000, 0},
+                     {"to-outside", "../outside", 0, S_IFLNK | 0777},
+                     {"to-inside", "inside", 0, S_IFLNK | 0777},
+                     {"absolute", temp / "outside", 0, S_IFLNK | 0777}});
+  const std::string archive = temp / "links.lzh";
+  ASSERT_EQ(RunLine(PackLine(archive, source)).code, 0);
+
+  CArchiveReader reader;
+  CArchiverError error;
+  ASSERT_TRUE(reader.Open(archive, error));
+  CArchiveEntry entry;
+  std::map<std::string, EEntryKind> kinds;
+  while (reader.Next(entry, error)) kinds[entry.m_meta.m_strPath] = entry.m_meta.m_kind;
+  ASSERT_FALSE(error.Failed()) << error.m_strText;
+  const std::map<std::string, EEntryKind> expected = {{"inside", EEntryKind::kFolder},
+                                                      {"inside/a.txt", EEntryKind::kFile},
+                                                      {"to-inside", EEntryKind::kLink},
+                                                      {"to-outside", EEntryKind::kLink},
+                                                      {"absolute", EEntryKind::kLink}};
+  EXPECT_EQ(kinds, expected);
+
+  const std::string target = temp / "out";
+  ASSERT_EQ(RunLine(UnpackLine(archive, target)).code, 0);
+  EXPECT_EQ(DiffTrees(source, target), "");
+
+  BuildTree(source, {{"to-root", "/", 0, S_IFLNK | 0777}});
+  const std::string refused = temp / "refused.lzh";
+  const auto result = RunLine(PackLine(refused, source));
+  EXPECT_EQ(result.code, UNLHA_ERROR_NAME) << result.out;
+  EXPECT_NE(result.out.find("to-root"), std::string::npos) << result.out;
+  EXPECT_NE(access(refused.c_str(), F_OK), 0);
 }
 
 TEST(ArchiveRoundTrip, PatternsAndPathlessUnpackingSelectAndFlatten) {
