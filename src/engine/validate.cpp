@@ -1,6 +1,5 @@
 #include "engine/validate.h"
 
-#include <cerrno>
 #include <utility>
 #include <variant>
 
@@ -10,9 +9,9 @@
 #include "core/text.h"
 #include "core/try_err.h"
 #include "core/tt_sort_array.h"
+#include "engine/work_folder.h"
 #include "platform/file_ops.h"
 #include "platform/home_folder.h"
-#include "platform/split_path.h"
 #include "settings/app_settings.h"
 #include "settings/prm_fields.h"
 
@@ -55,33 +54,13 @@ constexpr char kPacAllWorkPattern[] = "quoallpac@%d$fd";
 constexpr char kDiffWorkPattern[] = "quoDiff@%d$fd";
 constexpr char kDstWorkPattern[] = "quobk@%d$fd";
 
-// How often a work folder name is tried again when another process takes it between
-// the search for a free name and its creation.
-constexpr int kCreateAttempts = 100;
-
 [[noreturn]] void Fail(std::string message) { throw CTryErr(std::move(message), 0); }
 
-// The folder that holds an item's work folders of one kind: 1 the temporary folder,
-// 2 the settings folder, 3 the folder the user chose. Other stored values act as 1.
-std::string WorkBase(int32_t kind, const std::string& chosen, const CAppSettings& settings) {
-  if (kind == 2) return settings.SettingsFolder();
-  if (kind == 3) return FullPathName(ExpandHomeFolder(chosen));
-  return settings.TempFolder();
-}
-
-// Creates a fresh work folder base/pattern with the first free number and registers it
-// for the clean-up. A name that exists is never taken over, also when it appears only
-// after the search for a free one: then the next number is tried.
 std::string MakeWorkFolder(const std::string& base, const char* pattern, const char* failure,
                            CWorkFolders& folders) {  // throw CTryErr
-  std::string path = JoinPath(base, pattern);
-  for (int attempt = 0; !base.empty() && attempt < kCreateAttempts; ++attempt) {
-    if (!UniqueNumberedPath(base, pattern, path)) break;
-    int error = 0;
-    if (folders.CreateAndRemember(path, &error)) return path;
-    if (error != EEXIST) break;
-  }
-  Fail(StrPrintf(failure, path.c_str()));
+  std::string path;
+  if (!CreateWorkFolder(base, pattern, folders, path)) Fail(StrPrintf(failure, path.c_str()));
+  return path;
 }
 
 void AskForSource(CCopyDirInfo& item, const CValidateEnv& env) {  // throw CTryErr

@@ -1,49 +1,22 @@
 #include "history/packed_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "core/lexical_path.h"
 #include "core/str_format.h"
+#include "engine/work_folder.h"
 #include "history/restore.h"
 #include "job/run_list.h"
 #include "platform/file_ops.h"
-#include "platform/home_folder.h"
-#include "platform/split_path.h"
 
 namespace ostrivane {
 namespace {
 
 constexpr char kWorkPattern[] = "quoDiff@%d$fd";
 constexpr char kWorkFailed[] = "世代管理用フォルダが作成できません\n%s";
-// How often a free name is looked for again when another process takes it first.
-constexpr int kCreateAttempts = 100;
-
-// The folder the item's generation work folders are made in: 1 the temporary folder,
-// 2 the settings folder, 3 the folder the user chose; other values act as 1.
-std::string GenerationWorkBase(const CCopyPrm& prm, const CAppSettings& settings) {
-  if (prm.m_nDiffWorkKind == 2) return settings.SettingsFolder();
-  if (prm.m_nDiffWorkKind == 3) return FullPathName(ExpandHomeFolder(prm.m_strDiffWorkDir));
-  return settings.TempFolder();
-}
-
-bool MakeWorkFolder(const std::string& base, CWorkFolders& folders, std::string& path) {
-  path = JoinPath(base, kWorkPattern);
-  for (int attempt = 0; !base.empty() && attempt < kCreateAttempts; ++attempt) {
-    if (!UniqueNumberedPath(base, kWorkPattern, path)) return false;
-    int error = 0;
-    if (folders.CreateAndRemember(path, &error)) return true;
-    if (error != EEXIST) return false;
-  }
-  return false;
-}
-
-// A folder inside the private work folder (mode 0700), so nothing unpacked is visible
-// to anyone else.
+// A folder inside the private work folder, whose mode 0700 keeps everything unpacked
+// from anyone else.
 bool MakeInside(const std::string& work, const char* name, std::string& path) {
   path = JoinPath(work, name);
-  return ::mkdir(path.c_str(), 0700) == 0;
+  return CreateFolderPath(path, work);
 }
 
 }  // namespace
@@ -74,7 +47,7 @@ bool CPackedStore::Unpack(const CCopyDirList& list, int index, CTokenExpander& t
   if (!ResolveStoreRoot(wholeList ? first : item, tokens, destination, message)) return false;
 
   std::string work, archiverWork, store, wholeListFolder;
-  if (!MakeWorkFolder(GenerationWorkBase(item.m_prm, settings), m_folders, work) ||
+  if (!CreateWorkFolder(WorkBase(item.m_prm.m_nDiffWorkKind, item.m_prm.m_strDiffWorkDir, settings), kWorkPattern, m_folders, work) ||
       !MakeInside(work, "pac", archiverWork) || !MakeInside(work, "store", store) ||
       (wholeList && !MakeInside(work, "all", wholeListFolder))) {
     message = StrPrintf(kWorkFailed, work.c_str());
