@@ -12,6 +12,8 @@
 #include "job/throttled_host.h"
 #include "pack/unlha_api.h"
 #include "pack/unlha_archiver.h"
+#include "plugin/change_str.h"
+#include "plugin/run_plugins.h"
 #include "platform/terminal.h"
 #include "settings/app_settings.h"
 
@@ -84,13 +86,24 @@ CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& h
   CSharedLibrary unlhaLibrary;
   CUnlhaAPI unlha(unlhaLibrary, LibraryPathBesideProgram());
   CUnlhaArchiver archiver(unlha, clock, options.terminal.quiet ? nullptr : &host);
+  // A plug-in file that cannot be used leaves the run without plug-ins, as the desktop
+  // program does, but never without saying so.
+  if (!document.PluginFailure().empty()) host.ShowMessage(document.PluginFailure(), EMsgIcon::kError, EMsgButtons::kOk);
+  CRunPlugins plugins(document.Plugins().Host());
+  CChangeStrSource expansion(settings, clock, document.Doc().m_path.m_strFull);
+  const CCopyDirList& list = document.Doc().m_list;
+  // Without a view, the texts a plug-in expands against are the first item's folders.
+  if (list.m_items.GetSize() > 0) {
+    expansion.SetFolders(list.m_items.GetAt(0).m_strSrcDir, list.m_items.GetAt(0).m_strDstDir);
+  }
+  CInstalledChangeStr installed(expansion);
   CStartEnv env{.host = host,
                 .settings = settings,
                 .clock = clock,
                 .runFlag = runFlag,
                 .workFolders = workFolders,
                 .trace = &trace,
-                .seams = {.archiver = &archiver, .generations = &generations}};
+                .seams = {.plugins = &plugins, .archiver = &archiver, .generations = &generations}};
 
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;

@@ -33,6 +33,15 @@ class CChangeStrSource {
 // nothing and yields empty texts). Whoever installs a source removes it before it goes.
 void InstallChangeStrSource(CChangeStrSource* source);
 
+// Installs a source for as long as it lives.
+class CInstalledChangeStr {
+ public:
+  explicit CInstalledChangeStr(CChangeStrSource& source) { InstallChangeStrSource(&source); }
+  ~CInstalledChangeStr() { InstallChangeStrSource(nullptr); }
+  CInstalledChangeStr(const CInstalledChangeStr&) = delete;
+  CInstalledChangeStr& operator=(const CInstalledChangeStr&) = delete;
+};
+
 // Copies text into a buffer of size bytes: at most size - 1 bytes, never a UTF-8
 // character cut in half, always terminated (nothing at all when size is below 1).
 void CopyToBuffer(std::string_view text, char* buffer, int size);
