@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lexical_path.h"
 #include "plugin/test_plugins.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -89,7 +90,9 @@ class CliPluginTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) {
       const std::vector<std::string> words = Split(line, ' ');
       if (words.size() < 2 || words[1] == "SetChangeStrFunc" || words[1] == "Version") continue;
-      if (words[1] == "OnCopy") {
+      if (words[1].compare(0, 8, "OnAllPac") == 0) {
+        calls.push_back(words[1]);
+      } else if (words[1] == "OnCopy") {
         calls.push_back("OnCopy " + Split(line, '|').back());
       } else {
         calls.push_back(words[1] + " " + (words.size() > 2 ? words[2] : ""));
@@ -138,6 +141,36 @@ TEST_F(CliPluginTest, ARunCallsTheTickedPluginsInOrderInBothPassForms) {
                 expected);
       EXPECT_EQ(ReadFileBytes(Dst(3) + "/d.txt"), "delta");
     }
+  }
+}
+
+// Packing comes between the copies and the item's finish call; the whole-list archive
+// is made at the end of the last item, before its finish call.
+TEST_F(CliPluginTest, PackingIsToldBeforeTheItemFinishes) {
+  test::PlaceTestPlugins(m_program, {"recorder"});
+  const std::string library = "/libunlha32.so";
+  WriteFileBytes(m_program + library, ReadFileBytes(ParentPath(test::CliProgramPath()) + library));
+  MakeList("recorder", {1, 2, 3});
+  Ok({"set", m_doc, "1", "m_bPack=1", "m_bAskPacName=0", "m_strPacName=one", "m_bPackAll=1", "m_strPacAllName=all"});
+  Ok({"set", m_doc, "3", "m_bPack=1", "m_bAskPacName=0", "m_strPacName=three"});
+  for (const bool singlePass : {false, true}) {
+    SCOPED_TRACE(singlePass ? "single pass" : "counting and copying");
+    auto calls = [&](int item, std::vector<std::string> tail) {
+      std::vector<std::string> all = ItemCalls(item, singlePass, item == 1   ? std::vector<std::string>{"a.txt"}
+                                                                 : item == 2 ? std::vector<std::string>{"b.txt", "c.txt"}
+                                                                             : std::vector<std::string>{"d.txt"});
+      all.insert(all.end() - 1, tail.begin(), tail.end());
+      return all;
+    };
+    std::vector<std::string> expected = calls(1, {"OnPacStart 1/3", "OnPacFinish 1/3"});
+    for (const auto& part : {calls(2, {}), calls(3, {"OnPacStart 3/3", "OnPacFinish 3/3", "OnAllPacStart",
+                                                    "OnAllPacFinish"})}) {
+      expected.insert(expected.end(), part.begin(), part.end());
+    }
+    expected.insert(expected.end(), {"OnEnd 1/3", "OnEnd 2/3", "OnEnd 3/3"});
+    EXPECT_EQ(RunCalls(singlePass ? std::vector<std::string>{"--single-pass"} : std::vector<std::string>{}, {}, 0),
+              expected);
+    EXPECT_EQ(::access((Dst(1) + "/all.LZH").c_str(), F_OK), 0);
   }
 }
 
