@@ -45,7 +45,7 @@ class PluginHostTest : public ::testing::Test {
   }
 
   void RemoveFolder() {
-    for (const char* name : {"minimal", "noinfo", "recorder", "broken"}) ::unlink((m_folder + "/" + name + ".osv").c_str());
+    for (const char* name : {"minimal", "noinfo", "recorder", "broken", "thrower"}) ::unlink((m_folder + "/" + name + ".osv").c_str());
   }
 
   test::CTempDir m_dir;
@@ -154,6 +154,27 @@ TEST_F(PluginHostTest, ATitleWithoutTerminatorIsCutNotOverrun) {
   std::string message;
   ASSERT_TRUE(table.LoadFolder(m_folder, m_clock, message)) << message;
   EXPECT_EQ(table.At(0)->Title(), std::string(kPluginTitleBytes, 'T'));
+}
+
+TEST_F(PluginHostTest, WhatAPluginThrowsStopsAtTheBoundaryAsARefusal) {
+  Folder({"thrower"});
+  CPluginTable table;
+  std::string message;
+  ASSERT_TRUE(table.LoadFolder(m_folder, m_clock, message)) << message;
+  CPginAPI& plugin = *table.At(0);
+  EXPECT_EQ(plugin.Greet(), "thrower");
+  EXPECT_EQ(plugin.Info(), "");
+  BK_SaveData block{};
+  block.size = 2;
+  plugin.AllocArray(block);
+  EXPECT_EQ(block.data, nullptr);
+  EXPECT_EQ(plugin.InputParam(nullptr, block, 1, 1), 0);
+  EXPECT_EQ(plugin.OnStart(CPginRunArgs{}, block), 0);
+  EXPECT_EQ(plugin.OnCopy("a", "b", "c", "d", "", "f"), 0);
+  plugin.OnEnd(1, 1);
+  // The calls it lacks give their substitutes.
+  EXPECT_EQ(plugin.OnStandby(CPginRunArgs{}, block), 1);
+  EXPECT_EQ(plugin.InputParamOK(nullptr, block, 1, 1), 1);
 }
 
 // A copy list of three items, every one listing the plug-ins of table.
