@@ -7,6 +7,7 @@
 #include "cli/refusal.h"
 #include "cli/run_report.h"
 #include "cli/terminal_host.h"
+#include "core/str_format.h"
 #include "diag/trace_log.h"
 #include "history/run_generation_store.h"
 #include "job/throttled_host.h"
@@ -22,6 +23,8 @@ namespace {
 
 // How often the progress line is redrawn at most.
 constexpr uint32_t kProgressUpdatesPerSecond = 10;
+
+constexpr const char kPluginLeftOut[] = "item %d: the plug-in %s is ticked but not installed here; it takes no part";
 
 struct CRunOptions {
   std::string document;
@@ -75,6 +78,22 @@ void WriteRefusalJson(const std::string& refusal, std::ostream& out) {
 }
 
 // Runs document with options on host; the signal that stopped it, if any, goes to signal.
+// A plug-in file that cannot be used leaves the run without plug-ins, as the desktop
+// program does, and a plug-in the document names but this machine lacks takes no part;
+// neither happens without the user being told.
+void TellPluginsLeftOut(CCliDocument& document, IRunHost& host) {
+  if (!document.PluginFailure().empty()) host.ShowMessage(document.PluginFailure(), EMsgIcon::kError, EMsgButtons::kOk);
+  const CCopyDirList& list = document.Doc().m_list;
+  CPluginTable& loaded = document.Plugins().Host();
+  for (int j = 0; j < list.m_items.GetSize(); ++j) {
+    for (const CPginUser& selection : list.m_items.GetAt(j).m_prm.m_pgin) {
+      if (!selection.m_bEnabled || loaded.Find(selection.m_strName) >= 0) continue;
+      host.ShowMessage(StrPrintf(kPluginLeftOut, j + 1, selection.m_strName.c_str()), EMsgIcon::kWarning,
+                       EMsgButtons::kOk);
+    }
+  }
+}
+
 CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& host, IClock& clock, int& signal) {
   CAppSettings settings;
   settings.Load();
@@ -86,9 +105,7 @@ CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& h
   CSharedLibrary unlhaLibrary;
   CUnlhaAPI unlha(unlhaLibrary, LibraryPathBesideProgram());
   CUnlhaArchiver archiver(unlha, clock, options.terminal.quiet ? nullptr : &host);
-  // A plug-in file that cannot be used leaves the run without plug-ins, as the desktop
-  // program does, but never without saying so.
-  if (!document.PluginFailure().empty()) host.ShowMessage(document.PluginFailure(), EMsgIcon::kError, EMsgButtons::kOk);
+  TellPluginsLeftOut(document, host);
   CRunPlugins plugins(document.Plugins().Host());
   CChangeStrSource expansion(settings, clock, document.Doc().m_path.m_strFull);
   const CCopyDirList& list = document.Doc().m_list;

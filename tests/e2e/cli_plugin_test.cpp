@@ -258,6 +258,11 @@ TEST_F(CliPluginTest, AnUnusablePluginFileIsToldAndNoPluginRuns) {
 
   EXPECT_EQ(RunCalls({"--quiet"}, {}, 0), std::vector<std::string>{});
   EXPECT_EQ(ReadFileBytes(Dst(3) + "/d.txt"), "delta");
+  // The terminal indents the message's second line under the first.
+  EXPECT_NE(m_lastErr.find(m_program + "/noinfo.osv\n  関数 BK_GetInfo が存在しません"), std::string::npos) << m_lastErr;
+  EXPECT_NE(m_lastErr.find("item 3: the plug-in recorder is ticked but not installed here; it takes no part"),
+            std::string::npos)
+      << m_lastErr;
   // A document edited meanwhile keeps the selections of the plug-ins it could not load.
   const CProgramResult set = Cli({"set", m_doc, "1", "m_bDelDst=1"});
   EXPECT_EQ(set.status, 0);
