@@ -194,6 +194,33 @@ TEST_F(CliPluginTest, ThePluginIsToldTheFoldersEveryCopyAndHasTheExpansionAtHand
   EXPECT_EQ(lines, expected);
 }
 
+// A test run tells the plug-ins so and copies nothing they would hear of; a reverse run
+// hands them the destination in the source's places.
+TEST_F(CliPluginTest, TestAndReverseRunsAreToldToThePlugins) {
+  test::PlaceTestPlugins(m_program, {"recorder"});
+  MakeList("recorder", {2});
+  struct Case {
+    const char* option;
+    std::string start;
+  };
+  const std::string forward = Src(2) + "|" + Dst(2) + "|" + Src(2) + "|" + Dst(2);
+  const std::string backward = Dst(2) + "|" + Src(2) + "|" + Dst(2) + "|" + Src(2);
+  for (const Case& c : {Case{"--test", "test=1 reverse=0 " + forward}, Case{"--reverse", "test=0 reverse=1 " + backward}}) {
+    SCOPED_TRACE(c.option);
+    RunCalls({"--single-pass", c.option}, {}, 0);
+    std::vector<std::string> calls;
+    std::ifstream in(m_record);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(" OnCopy ") != std::string::npos) calls.push_back("OnCopy");
+      if (line.find(" OnStart ") != std::string::npos) calls.push_back(line);
+    }
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "recorder OnStart 2/3 " + c.start + " block=0");
+    // The test run would copy two files; the reverse run reads the empty destination.
+    EXPECT_EQ(calls.size(), 1u) << "no copy is told";
+  }
+}
+
 TEST_F(CliPluginTest, APluginsZeroStopsTheRunSilently) {
   test::PlaceTestPlugins(m_program, {"refuser"});
   MakeList("refuser", {2});
