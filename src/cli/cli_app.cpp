@@ -22,12 +22,13 @@ constexpr const char* kUsage =
     "      print the document (format below); --labels ends each line with a tab\n"
     "      and the label of the control that edits the field\n"
     "  add DOC.qvn --src S --dst D [--copy T] [--nocopy T] [--ignore T]\n"
-    "              [--set FIELD=VALUE]...\n"
+    "              [--set FIELD=VALUE]... [--plugin NAME]... [--no-plugin NAME]...\n"
     "      append a copy item at its defaults with the source folder S, the\n"
     "      destination folder D, the files to copy, not to copy and to ignore, and\n"
-    "      the fields given\n"
-    "  set DOC.qvn N FIELD=VALUE...\n"
-    "      change fields of item N (counted from 1)\n"
+    "      the fields given; --plugin ticks the plug-in NAME for the item (it takes\n"
+    "      part in runs, in the item's order of plug-ins), --no-plugin unticks it\n"
+    "  set DOC.qvn N FIELD=VALUE... [--plugin NAME]... [--no-plugin NAME]...\n"
+    "      change fields of item N (counted from 1), tick or untick plug-ins\n"
     "  set DOC.qvn list FIELD=VALUE...\n"
     "      change the completion settings of the list\n"
     "  fields [NAME | --names[=item|list]]\n"
@@ -35,6 +36,9 @@ constexpr const char* kUsage =
     "      switch takes, the label of its control and its values with what they\n"
     "      mean, separated by tabs; with NAME all about one field; with --names\n"
     "      only the names\n"
+    "  plugins\n"
+    "      list the plug-ins (*.osv) installed beside the program, one per line:\n"
+    "      file, title and description, separated by tabs\n"
     "  run DOC.qvn [--test] [--reverse] [--yes | --no] [--create-missing]\n"
     "              [--on-error=skip|stop] [--quiet] [--progress] [--single-pass]\n"
     "              [--open-logs] [--summary=json]\n"
@@ -114,8 +118,8 @@ struct CCommandEntry {
 };
 
 constexpr CCommandEntry kCommands[] = {
-    {"new", CmdNew},       {"show", CmdShow}, {"add", CmdAdd}, {"set", CmdSet}, {"fields", CmdFields},
-    {"run", nullptr, CmdRun},
+    {"new", CmdNew},       {"show", CmdShow}, {"add", nullptr, CmdAdd}, {"set", nullptr, CmdSet},
+    {"fields", CmdFields}, {"plugins", nullptr, CmdPlugins}, {"run", nullptr, CmdRun},
     {"generations", CmdGenerations}, {"restore", CmdRestore},
 };
 

@@ -76,12 +76,48 @@ constexpr CTextOption kTextOptions[] = {
 };
 constexpr size_t kTextOptionCount = sizeof kTextOptions / sizeof kTextOptions[0];
 
+// A plug-in to tick (--plugin NAME) or to untick (--no-plugin NAME).
+struct CPluginTick {
+  std::string name;
+  bool ticked = true;
+};
+
 struct CAddRequest {
   std::string m_strDoc;
   std::string m_values[kTextOptionCount];
   bool m_given[kTextOptionCount] = {};
   std::vector<std::string> m_sets;  // FIELD=VALUE, in the order given
+  std::vector<CPluginTick> m_ticks;
 };
+
+// Takes args[i] (and its value) when it is --plugin or --no-plugin.
+bool TakePluginOption(const CArgs& args, size_t& i, std::vector<CPluginTick>& ticks) {  // throw CRefusal
+  std::string name;
+  if (TakeOption(args, i, "--plugin", name)) {
+    ticks.push_back({name, true});
+    return true;
+  }
+  if (TakeOption(args, i, "--no-plugin", name)) {
+    ticks.push_back({name, false});
+    return true;
+  }
+  return false;
+}
+
+void ApplyTicks(CCliDocument& document, CCopyDirInfo& item, const std::vector<CPluginTick>& ticks) {  // throw CRefusal
+  for (const CPluginTick& tick : ticks) {
+    if (!document.TickPlugin(item, tick.name, tick.ticked)) {
+      throw CRefusal("no plug-in '" + tick.name + "' (ostrivane-cli plugins lists the installed ones)");
+    }
+  }
+}
+
+// Opens the document; a plug-in that could not be loaded is told on err (the saved
+// blocks of every plug-in are kept all the same).
+void OpenForEditing(CCliDocument& document, const std::string& path, std::ostream& err) {  // throw CRefusal
+  document.Open(path);
+  if (!document.PluginFailure().empty()) err << "ostrivane-cli: " << document.PluginFailure() << "\n";
+}
 
 // Takes args[i] (and its value) when it is one of the text options.
 bool TakeTextOption(const CArgs& args, size_t& i, CAddRequest& request) {  // throw CRefusal
@@ -101,6 +137,7 @@ CAddRequest ParseAdd(const CArgs& args) {  // throw CRefusal
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     if (TakeTextOption(args, i, request)) continue;
+    if (TakePluginOption(args, i, request.m_ticks)) continue;
     if (TakeOption(args, i, "--set", value)) {
       request.m_sets.push_back(value);
     } else if (args[i].compare(0, 2, "--") == 0) {
@@ -144,34 +181,41 @@ int CmdNew(const CArgs& args, std::ostream&) {
   return kExitOk;
 }
 
-int CmdAdd(const CArgs& args, std::ostream&) {
+int CmdAdd(const CArgs& args, std::ostream&, std::ostream& err) {
   const CAddRequest request = ParseAdd(args);
   CCliDocument document;
-  document.Open(request.m_strDoc);
+  OpenForEditing(document, request.m_strDoc, err);
   CCopyDirInfo item;
   for (size_t t = 0; t < kTextOptionCount; ++t) {
     if (request.m_given[t]) AssignField(CopyItemTextFields(), item, kTextOptions[t].field, request.m_values[t]);
   }
   for (const std::string& assignment : request.m_sets) AssignItemField(item, assignment);
   document.ListPlugins(item);
+  ApplyTicks(document, item, request.m_ticks);
   document.Doc().m_list.m_items.Add(item);
   document.Save(request.m_strDoc);
   return kExitOk;
 }
 
-int CmdSet(const CArgs& args, std::ostream&) {
+int CmdSet(const CArgs& args, std::ostream&, std::ostream& err) {
   if (args.size() < 3) {
     throw CRefusal("set: arguments are missing (ostrivane-cli set DOC.qvn N|list FIELD=VALUE...)");
   }
+  std::vector<std::string> assignments;
+  std::vector<CPluginTick> ticks;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (!TakePluginOption(args, i, ticks)) assignments.push_back(args[i]);
+  }
   CCliDocument document;
-  document.Open(args[0]);
+  OpenForEditing(document, args[0], err);
   CCopyDirList& list = document.Doc().m_list;
-  const std::vector<std::string> assignments(args.begin() + 2, args.end());
   if (args[1] == "list") {
+    if (!ticks.empty()) throw CRefusal("set: plug-ins are ticked per item, not for the list");
     for (const std::string& assignment : assignments) AssignListField(list, assignment);
   } else {
     CCopyDirInfo& item = list.m_items[ItemIndex(list, args[1])];
     for (const std::string& assignment : assignments) AssignItemField(item, assignment);
+    ApplyTicks(document, item, ticks);
   }
   document.Save(args[0]);
   return kExitOk;

@@ -7,11 +7,14 @@
 #include "cli/refusal.h"
 #include "cli/run_report.h"
 #include "cli/terminal_host.h"
+#include "core/str_format.h"
 #include "diag/trace_log.h"
 #include "history/run_generation_store.h"
 #include "job/throttled_host.h"
 #include "pack/unlha_api.h"
 #include "pack/unlha_archiver.h"
+#include "plugin/change_str.h"
+#include "plugin/run_plugins.h"
 #include "platform/terminal.h"
 #include "settings/app_settings.h"
 
@@ -20,6 +23,8 @@ namespace {
 
 // How often the progress line is redrawn at most.
 constexpr uint32_t kProgressUpdatesPerSecond = 10;
+
+constexpr const char kPluginLeftOut[] = "item %d: the plug-in %s is ticked but not installed here; it takes no part";
 
 struct CRunOptions {
   std::string document;
@@ -73,6 +78,22 @@ void WriteRefusalJson(const std::string& refusal, std::ostream& out) {
 }
 
 // Runs document with options on host; the signal that stopped it, if any, goes to signal.
+// A plug-in file that cannot be used leaves the run without plug-ins, as the desktop
+// program does, and a plug-in the document names but this machine lacks takes no part;
+// neither happens without the user being told.
+void TellPluginsLeftOut(CCliDocument& document, IRunHost& host) {
+  if (!document.PluginFailure().empty()) host.ShowMessage(document.PluginFailure(), EMsgIcon::kError, EMsgButtons::kOk);
+  const CCopyDirList& list = document.Doc().m_list;
+  CPluginTable& loaded = document.Plugins().Host();
+  for (int j = 0; j < list.m_items.GetSize(); ++j) {
+    for (const CPginUser& selection : list.m_items.GetAt(j).m_prm.m_pgin) {
+      if (!selection.m_bEnabled || loaded.Find(selection.m_strName) >= 0) continue;
+      host.ShowMessage(StrPrintf(kPluginLeftOut, j + 1, selection.m_strName.c_str()), EMsgIcon::kWarning,
+                       EMsgButtons::kOk);
+    }
+  }
+}
+
 CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& host, IClock& clock, int& signal) {
   CAppSettings settings;
   settings.Load();
@@ -84,13 +105,22 @@ CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& h
   CSharedLibrary unlhaLibrary;
   CUnlhaAPI unlha(unlhaLibrary, LibraryPathBesideProgram());
   CUnlhaArchiver archiver(unlha, clock, options.terminal.quiet ? nullptr : &host);
+  TellPluginsLeftOut(document, host);
+  CRunPlugins plugins(document.Plugins().Host());
+  CChangeStrSource expansion(settings, clock, document.Doc().m_path.m_strFull);
+  const CCopyDirList& list = document.Doc().m_list;
+  // Without a view, the texts a plug-in expands against are the first item's folders.
+  if (list.m_items.GetSize() > 0) {
+    expansion.SetFolders(list.m_items.GetAt(0).m_strSrcDir, list.m_items.GetAt(0).m_strDstDir);
+  }
+  CInstalledChangeStr installed(expansion);
   CStartEnv env{.host = host,
                 .settings = settings,
                 .clock = clock,
                 .runFlag = runFlag,
                 .workFolders = workFolders,
                 .trace = &trace,
-                .seams = {.archiver = &archiver, .generations = &generations}};
+                .seams = {.plugins = &plugins, .archiver = &archiver, .generations = &generations}};
 
   // The progress bars' counting pass only when the settings show them.
   options.request.progressBars = !options.singlePass && settings.DlgshowProgress != 0;

@@ -292,7 +292,12 @@ int RunItem(CItemRun& run, CRunContext& ctx, const CRunSeams& seams, CWholeListP
             bool secondPass) {
   int result = 0;
   try {
-    result = RunItemSteps(run, ctx, seams, pack, singlePass, secondPass);
+    const int steps = RunItemSteps(run, ctx, seams, pack, singlePass, secondPass);
+    // The whole-list archive ends the last item's pass, before its plug-ins hear that
+    // the item is finished.
+    const bool lastWorking = (singlePass || secondPass) && run.m_nIndex + 1 == ctx.m_nItemCount;
+    if (steps && lastWorking && !ctx.m_bTest && pack.m_pFirstRun) PackWholeList(*pack.m_pFirstRun, seams, pack);
+    result = steps;
   } catch (const CTryErr& err) {
     // An empty one was reported where it was raised; one with a message was not.
     if (!ctx.m_bQuiet) err.Show(ctx.m_host);
@@ -322,6 +327,7 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
   items.pack.m_strArchiveFolder.clear();
   items.pack.m_bKeepWholeList = false;
   items.pack.m_keptItems.clear();
+  items.pack.m_pFirstRun = count > 0 ? items.items[0].get() : nullptr;
 
   int result = 0;
   try {
@@ -347,7 +353,6 @@ int RunList(CCopyDirList& list, CRunItems& items, CRunContext& ctx, const CRunSe
       }
       totals += run.m_count;
     }
-    if (count > 0 && !ctx.m_bTest) PackWholeList(*items.items[0], seams, items.pack);
     if (!ctx.m_bQuiet) ShowSummaryAndComplete(host, totals, list);
     result = 1;
   } catch (const CTryErr& err) {

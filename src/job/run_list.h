@@ -29,6 +29,9 @@ struct CWholeListPack {
   // The items whose archive could not be unpacked (the run went on without it): their
   // archive is left as it is, and neither their generations nor their archive saved.
   std::set<int> m_keptItems;
+  // The first item's run, whose error policy the whole-list packing follows; set by
+  // RunList (null: the whole-list archive is not made).
+  struct CItemRun* m_pFirstRun = nullptr;
 };
 
 struct CRunItems {

@@ -89,17 +89,22 @@ void ReadBlockInto(CArchiveReader& in, CPginUser& selection, IPluginBlocks& bloc
   std::fill(elements, elements + header.size, BK_SaveData{});
   for (int32_t i = 0; i < header.size; ++i) {
     BK_SaveData element = ReadRecord(in);
+    // A payload longer than the rest of the file means the file ends early: nothing
+    // is asked of the plug-in for it.
     if (element.size > 0) in.Require(static_cast<uint64_t>(element.size));
     blocks.AllocElement(element);
-    if (element.size > 0 && element.data == nullptr) {
-      // No room for the payload: read past it and keep the element empty.
-      in.Skip(static_cast<size_t>(element.size));
-      element.size = 0;
-    } else if (element.size > 0) {
-      const std::string payload = in.ReadBytes(static_cast<size_t>(element.size));
+    const int32_t stored = element.size;
+    if (stored > 0 && element.data == nullptr) element.size = 0;  // no room: kept empty
+    // Recorded before its payload is read, so that whatever happens to the reading,
+    // freeing the block reaches the memory just allocated.
+    elements[i] = element;
+    if (stored <= 0) continue;
+    if (element.data == nullptr) {
+      in.Skip(static_cast<size_t>(stored));
+    } else {
+      const std::string payload = in.ReadBytes(static_cast<size_t>(stored));
       std::copy(payload.begin(), payload.end(), static_cast<char*>(element.data));
     }
-    elements[i] = element;
   }
 }
 
