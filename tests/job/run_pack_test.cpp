@@ -229,15 +229,17 @@ TEST_F(RunPackTest, ThePlugInsHearOfEveryPackingWithItsFolderAndArchive) {
       const std::string where = StrPrintf(" %d ", number) + folder + " " + name;
       // The counting pass of the two-pass form calls no plug-in: both forms hear the same.
       expected.push_back(StrPrintf("start %d", number));
-      expected.insert(expected.end(), {"pacstart" + where, "pack " + JoinPath(folder, name), "pacfinish" + where,
-                                       StrPrintf("finish %d", number)});
+      expected.insert(expected.end(), {"pacstart" + where, "pack " + JoinPath(folder, name), "pacfinish" + where});
     };
     item(1, packFolder, "one.LZH");
+    expected.push_back("finish 1");
     item(2, packFolder, "two.LZH");
+    expected.push_back("finish 2");
     item(3, m_dir / "dst3", "three.LZH");
+    // The whole-list archive is packed in the last item's pass, before that item finishes.
     const std::string all = m_dir / "dst1" + " all.LZH";
     expected.insert(expected.end(), {"allpacstart " + all, "pack " + m_dir / "dst1/all.LZH", "allpacfinish " + all,
-                                     "end 1/3", "end 2/3", "end 3/3"});
+                                     "finish 3", "end 1/3", "end 2/3", "end 3/3"});
     std::vector<std::string> calls = plugins.m_calls;
     // Standby comes between start and packing; its place is another test's concern.
     std::erase_if(calls, [](const std::string& call) { return call.rfind("standby", 0) == 0; });
