@@ -73,7 +73,11 @@ class CopyListViewTest : public testing::Test {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, ToQt(text));
+    const QString typed = ToQt(text);
+    // Japanese text arrives from the input method as a whole, not as key strokes.
+    bool ascii = true;
+    for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) QTest::keyClicks(edit, typed); else edit->insert(typed);
   }
   void TypeItem(const CTyped& item) {
     Type("1156", item.src);
@@ -379,7 +383,8 @@ TEST_F(CopyListViewTest, ApplyToAllWithTheTabSettingsKeepsEachItemsSelections) {
   EXPECT_EQ(Item(1).m_prm.m_bDelDst, 0) << "the options of the item shown";
   EXPECT_EQ(Item(1).m_strCopyMask, "*.doc");
   EXPECT_EQ(Item(1).m_strDstDir, "/d");
-  EXPECT_EQ(Cell(1, 0), "1") << "same settings now: one group";
+  EXPECT_TRUE(Item(1).m_prm.Equals(Item(0).m_prm));
+  EXPECT_EQ(Cell(1, 0), "2") << "the selections still differ";
 }
 
 // The document saved after editing through the view holds exactly the bytes that
@@ -418,9 +423,12 @@ TEST_F(CopyListViewTest, DroppedFoldersAndFilesFillTheFields) {
   const std::string file = m_dir / "dropped/a.txt";
   std::filesystem::create_directories(folder);
   test::WriteFileBytes(file, "x");
+  // As a drag from the file manager arrives: entering the field, then the drop.
   const auto drop = [](QWidget* target, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
     QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
