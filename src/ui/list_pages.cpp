@@ -1,5 +1,6 @@
 #include "ui/list_pages.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 
 namespace ostrivane::ui {
@@ -9,11 +10,19 @@ namespace {
 // options of the edit copy untouched.
 class CPlaceholderPage final : public QWidget, public IListPage {
  public:
-  explicit CPlaceholderPage(QWidget* parent) : QWidget(parent) {}
+  explicit CPlaceholderPage(QWidget* parent) : QWidget(parent) {
+    // The room a settings page needs, in the form's font, so the form keeps its size
+    // when the pages arrive.
+    const QFontMetrics metrics(font());
+    setMinimumSize(metrics.averageCharWidth() * kPageChars, metrics.height() * kPageLines);
+  }
   bool SavePage(CCopyDirInfo&) override { return true; }
   void LoadPage(const CCopyDirInfo&) override {}
   void FoldersChanged(const std::string&, const std::string&) override {}
-  QSize sizeHint() const override { return {440, 150}; }
+
+ private:
+  static constexpr int kPageChars = 72;
+  static constexpr int kPageLines = 11;
 };
 
 }  // namespace
@@ -37,6 +46,7 @@ const std::array<CListPageInfo, kListPageCount>& ListPageInfos() {
 
 CListPages::CListPages(QWidget* parent) : QTabWidget(parent) {
   setObjectName("1017");
+  setUsesScrollButtons(false);  // every caption stays in sight
   for (int i = 0; i < kListPageCount; ++i) {
     auto* page = new CPlaceholderPage(this);
     page->setObjectName(ListPageInfos()[i].m_szId);

@@ -27,6 +27,9 @@ QPushButton* SmallButton(const char* id, const char* text, QWidget* parent) {
   button->setObjectName(id);
   button->setAutoDefault(false);
   button->setFocusPolicy(Qt::TabFocus);
+  // As narrow as its caption allows, in whatever font the form has.
+  const QFontMetrics metrics(button->font());
+  button->setFixedWidth(metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth() + 8);
   return button;
 }
 
