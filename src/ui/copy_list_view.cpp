@@ -12,7 +12,6 @@
 namespace ostrivane::ui {
 namespace {
 
-constexpr const char* kAskDiscardAndGo = "設定内容が変更されている可能性があります\n設定内容を破棄して進めますか";
 constexpr const char* kAskDiscardAndQuit = "設定内容が変更されている可能性があります\n設定内容を破棄して終了しますか";
 constexpr const char* kNeedSource = "コピー元フォルダを指定してください";
 constexpr const char* kNeedDestination = "コピー先フォルダを指定してください";
@@ -46,6 +45,7 @@ void CCopyListView::DocumentReplaced() {
 
 void CCopyListView::OnDocumentLoaded() {
   ClearChanged();
+  m_bAskPending = false;  // a question about a row of the old list is not asked any more
   m_expander.SetDocumentPath(m_doc.m_path.m_strFull);
   {
     const QSignalBlocker quiet(m_rows);
@@ -85,8 +85,8 @@ void CCopyListView::OnRowSelected() {
 }
 
 void CCopyListView::AskBeforeMoving(int row) {
+  if (!m_bAskPending || row >= m_doc.m_list.m_items.GetSize()) return;
   m_bAskPending = false;
-  if (row >= m_doc.m_list.m_items.GetSize()) return;
   if (m_dialogs.ask(kAskDiscardAndGo, EMsgIcon::kQuestion, EMsgButtons::kYesNo) != EMsgAnswer::kYes) return;
   ClearChanged();
   m_rows->SelectRow(row);
@@ -173,10 +173,17 @@ void CCopyListView::EditCopyChanged() {
   MarkChanged();
 }
 
+EInputHistory CCopyListView::HistoryOf(EBox box) {
+  static constexpr EInputHistory histories[kBoxCount] = {kHistorySrcDir, kHistoryDstDir, kHistoryCopyMask,
+                                                         kHistoryNoCopyMask, kHistoryIgnoreMask};
+  return histories[box];
+}
+
 void CCopyListView::AddHistories() {
-  const EInputHistory histories[kBoxCount] = {kHistorySrcDir, kHistoryDstDir, kHistoryCopyMask,
-                                              kHistoryNoCopyMask, kHistoryIgnoreMask};
-  for (int box = 0; box < kBoxCount; ++box) m_defaults.AddHistory(histories[box], BoxText(static_cast<EBox>(box)));
+  for (int i = 0; i < kBoxCount; ++i) {
+    const auto box = static_cast<EBox>(i);
+    m_defaults.AddHistory(HistoryOf(box), BoxText(box));
+  }
 }
 
 std::string CCopyListView::BoxText(EBox box) const { return m_boxes[box]->Text(); }

@@ -94,6 +94,9 @@ class CCopyListView : public QWidget {
   void EditCopyChanged();
   void AddHistories();
   std::string BoxText(EBox box) const;
+  static EInputHistory HistoryOf(EBox box);
+  static constexpr const char* kAskDiscardAndGo =
+      "設定内容が変更されている可能性があります\n設定内容を破棄して進めますか";
 
   // The list commands (copy_list_view_commands.cpp).
   void AddItem(bool insert);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kAskChange = "設定内容を変更します\nよろしいですか";
 constexpr const char* kAskDelete = "指定データを削除します\nよろしいですか";
-constexpr const char* kAskDiscardAndGo = "設定内容が変更されている可能性があります\n設定内容を破棄して進めますか";
 
 }  // namespace
 

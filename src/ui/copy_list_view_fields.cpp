@@ -47,9 +47,7 @@ void CCopyListView::RefreshExpansion(EBox box) {
 }
 
 void CCopyListView::PickHistory(EBox box) {
-  const EInputHistory histories[kBoxCount] = {kHistorySrcDir, kHistoryDstDir, kHistoryCopyMask,
-                                              kHistoryNoCopyMask, kHistoryIgnoreMask};
-  const CInputHistory& history = m_defaults.History(histories[box]);
+  const CInputHistory& history = m_defaults.History(HistoryOf(box));
   std::vector<CPickEntry> entries;
   for (int i = 0; i < history.GetSize(); ++i) entries.push_back({history[i].m_strText, history[i].m_strText});
   const CPickPlacement placement{.m_ptPointer = QCursor::pos(),

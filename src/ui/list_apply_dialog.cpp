@@ -15,7 +15,6 @@ namespace {
 QLabel* Note(const char* id, const char* text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(id);
-  label->setWordWrap(true);
   label->setContentsMargins(24, 0, 0, 4);
   return label;
 }

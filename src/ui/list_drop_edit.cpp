@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/lexical_path.h"
 #include "core/text.h"
@@ -49,6 +50,11 @@ CDropEdit::CDropEdit(EDropKind kind, QWidget* parent) : QLineEdit(parent), m_kin
   setMaxLength(kMaxChars);
 }
 
+void CDropEdit::SetWholeText(const QString& text) {
+  setMaxLength(std::max(static_cast<int>(text.size()), kMaxChars));
+  setText(text);
+}
+
 void CDropEdit::dragEnterEvent(QDragEnterEvent* event) {
   if (!LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
@@ -65,7 +71,7 @@ void CDropEdit::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  setText(ToQt(*text));
+  SetWholeText(ToQt(*text));
   event->acceptProposedAction();
 }
 

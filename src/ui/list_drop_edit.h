@@ -26,6 +26,9 @@ class CDropEdit : public QLineEdit {
   static constexpr int kMaxChars = 256;
 
   CDropEdit(EDropKind kind, QWidget* parent = nullptr);
+  // Sets the whole text even when it is longer than a person may type (a document
+  // written elsewhere, a long drop): a field never cuts what it was given.
+  void SetWholeText(const QString& text);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -88,6 +88,6 @@ CListTextBox::CListTextBox(const char* caption, const CTextBoxIds& ids, EDropKin
 
 std::string CListTextBox::Text() const { return FromQt(m_edit->text()); }
 
-void CListTextBox::SetText(const std::string& text) { m_edit->setText(ToQt(text)); }
+void CListTextBox::SetText(const std::string& text) { m_edit->SetWholeText(ToQt(text)); }
 
 }  // namespace ostrivane::ui

@@ -545,6 +545,22 @@ TEST_F(CopyListViewTest, OpeningADocumentRefillsTheViewFromItsFirstItem) {
   EXPECT_TRUE(Find<QLabel>("1292")->text().isEmpty());
 }
 
+// A text longer than a person may type (written by the command line, or on Windows)
+// survives loading, changing and dropping unchanged.
+TEST_F(CopyListViewTest, LongTextsAreNeverCut) {
+  const std::string longSource = "/" + std::string(300, 'x');
+  CCopyDirInfo item;
+  item.m_strSrcDir = longSource;
+  item.m_strDstDir = "/d";
+  m_doc.m_list.m_items.Add(item);
+  m_view->DocumentReplaced();
+  Type("1158", "*.new");
+  m_asked.QueueAnswer(EMsgAnswer::kYes);
+  Click("1115");
+  EXPECT_EQ(Item(0).m_strSrcDir, longSource);
+  EXPECT_EQ(Item(0).m_strCopyMask, "*.new");
+}
+
 TEST_F(CopyListViewTest, LeavingWithUnsavedEditsAsks) {
   EXPECT_TRUE(m_view->ConfirmLeavingEdits());
   EXPECT_TRUE(Asked().empty());
