@@ -46,7 +46,6 @@ void CCopyListView::DocumentReplaced() {
 void CCopyListView::OnDocumentLoaded() {
   ClearChanged();
   m_bAskPending = false;  // a question about a row of the old list is not asked any more
-  m_expander.SetDocumentPath(m_doc.m_path.m_strFull);
   {
     const QSignalBlocker quiet(m_rows);
     m_rows->RebuildAll(m_doc.m_list);

@@ -42,6 +42,7 @@ void CCopyListView::RefreshExpansion(EBox box) {
   const std::string src = BoxText(kSrc);
   const std::string dst = BoxText(kDst);
   std::string text = BoxText(box);
+  m_expander.SetDocumentPath(m_doc.m_path.m_strFull);  // the document may have been saved under a new name
   m_expander.ExpandTokens(text, {.src = src, .dst = dst, .fullPath = box == kSrc || box == kDst});
   m_boxes[box]->Expansion()->SetPath(text);
 }

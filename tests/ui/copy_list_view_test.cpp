@@ -561,6 +561,36 @@ TEST_F(CopyListViewTest, LongTextsAreNeverCut) {
   EXPECT_EQ(Item(0).m_strCopyMask, "*.new");
 }
 
+TEST_F(CopyListViewTest, ExpansionsFollowTheFolderFields) {
+  Type("1157", "/backup/<]");
+  Type("1156", "/work/project");
+  EXPECT_EQ(FromQt(Find<QLabel>("1109")->toolTip()), "/backup/project") << "the destination follows the source";
+  Type("1158", "<]_*.txt");
+  EXPECT_EQ(FromQt(Find<QLabel>("1111")->toolTip()), "project_*.txt");
+  Type("1156", "/work/other");
+  EXPECT_EQ(FromQt(Find<QLabel>("1111")->toolTip()), "other_*.txt");
+  Type("1156", "/work/./x/../project");
+  EXPECT_EQ(FromQt(Find<QLabel>("1110")->toolTip()), "/work/project") << "folders are shown as full paths";
+}
+
+// A page that refuses its entries keeps the user on it, and nothing reaches the list.
+TEST_F(CopyListViewTest, APageThatRefusesStopsTheAddOnThatPage) {
+  class CRefusingPage final : public QWidget, public IListPage {
+   public:
+    bool SavePage(CCopyDirInfo&) override { return false; }
+    void LoadPage(const CCopyDirInfo&) override {}
+    void FoldersChanged(const std::string&, const std::string&) override {}
+  };
+  auto* page = new CRefusingPage;
+  m_view->Pages()->SetPage(4, page, page);
+  EXPECT_EQ(m_view->Pages()->widget(4)->objectName(), "168");
+  TypeItem({"/s", "/d", "", "", ""});
+  Click("1113");
+  EXPECT_EQ(ItemCount(), 0);
+  EXPECT_EQ(m_view->Pages()->currentIndex(), 4);
+  EXPECT_TRUE(NoteShown());
+}
+
 TEST_F(CopyListViewTest, LeavingWithUnsavedEditsAsks) {
   EXPECT_TRUE(m_view->ConfirmLeavingEdits());
   EXPECT_TRUE(Asked().empty());
