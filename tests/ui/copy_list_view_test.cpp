@@ -602,6 +602,21 @@ TEST_F(CopyListViewTest, LeavingWithUnsavedEditsAsks) {
   EXPECT_EQ(Asked().back(), "設定内容が変更されている可能性があります\n設定内容を破棄して終了しますか");
 }
 
+// A new view starts compact, from the favourite with empty folders, and tells the
+// window once it stands.
+TEST_F(CopyListViewTest, ANewViewStartsCompactFromTheFavourite) {
+  m_defaults.m_favourite.m_strCopyMask = "*.fav";
+  m_defaults.m_favourite.m_strSrcDir = "/never/used";
+  CCopyListView view(m_doc, m_settings, m_defaults);
+  QSignalSpy done(&view, &CCopyListView::firstInitialisationDone);
+  EXPECT_TRUE(view.IsCompact());
+  EXPECT_EQ(view.EditCopy().m_strCopyMask, "*.fav");
+  EXPECT_EQ(view.EditCopy().m_strSrcDir, "");
+  EXPECT_FALSE(view.HasUnsavedEdits());
+  QApplication::processEvents();
+  EXPECT_EQ(done.count(), 1);
+}
+
 TEST_F(CopyListViewTest, EveryPageHasItsIdInTabOrder) {
   CListPages* pages = m_view->Pages();
   ASSERT_EQ(pages->count(), kListPageCount);
