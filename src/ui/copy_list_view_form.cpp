@@ -166,7 +166,9 @@ void CCopyListView::ConnectBoxes() {
 }
 
 void CCopyListView::SetCompact(bool compact) {
+  // The editing area's height as shown; before it was ever laid out, what it asks for.
   const int editHeight = m_editArea->isVisible() ? m_editArea->height() : m_editArea->sizeHint().height();
+  const int topHeight = window()->height();  // showing the area may enlarge the window itself
   const bool changed = compact != m_bCompact;
   m_bCompact = compact;
   m_editArea->setVisible(!compact);
@@ -179,9 +181,11 @@ void CCopyListView::SetCompact(bool compact) {
   // The window grows and shrinks with the form, so the list keeps its size.
   QWidget* top = window();
   if (top != this && top->isVisible() && !top->isMaximized()) {
-    const int spacing = layout()->spacing();
-    const int delta = editHeight + spacing;
-    top->resize(top->width(), top->height() + (compact ? -delta : delta));
+    // The window's new minimum first, from the form's.
+    layout()->activate();
+    if (top->layout() != nullptr) top->layout()->activate();
+    const int delta = editHeight + layout()->spacing();
+    top->resize(top->width(), topHeight + (compact ? -delta : delta));
   }
   emit formChanged(compact);
 }

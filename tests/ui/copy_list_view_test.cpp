@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 
@@ -519,6 +520,28 @@ TEST_F(CopyListViewTest, CompactFormHidesTheEditingAreaAndLocksTheList) {
   EXPECT_TRUE(Find("1113")->isEnabled());
   EXPECT_TRUE(Find("1116")->isEnabled());
   EXPECT_LT(m_view->FormMinimumSize().height(), 2000);
+}
+
+// The window shrinks and grows with the form, so the list keeps its size.
+TEST_F(CopyListViewTest, TheWindowFollowsTheForm) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* view = new CCopyListView(m_doc, m_settings, m_defaults);
+  layout->addWidget(view);
+  window.show();
+  view->SetCompact(false);
+  window.resize(window.width(), window.minimumSizeHint().height() + 100);
+  QApplication::processEvents();
+  const int fullHeight = window.height();
+  const int listHeight = view->findChild<QTreeWidget*>("1000")->height();
+  view->SetCompact(true);
+  QApplication::processEvents();
+  EXPECT_LT(window.height(), fullHeight - 200);
+  EXPECT_EQ(view->findChild<QTreeWidget*>("1000")->height(), listHeight);
+  view->SetCompact(false);
+  QApplication::processEvents();
+  EXPECT_EQ(window.height(), fullHeight);
+  EXPECT_EQ(view->findChild<QTreeWidget*>("1000")->height(), listHeight);
 }
 
 TEST_F(CopyListViewTest, OpeningADocumentRefillsTheViewFromItsFirstItem) {
