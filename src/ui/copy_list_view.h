@@ -104,6 +104,7 @@ class CCopyListView : public QWidget {
   void DeleteItem();
   void MoveItem(bool up);
   void ApplyToAll();
+  CCopyDirInfo AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept, const CApplyChoice& choice);
   void ApplyPackToAll();
   void NotReadyYet(const char* what);
 

@@ -118,29 +118,7 @@ void CCopyListView::ApplyToAll() {
   const CCopyDirInfo kept = m_editCopy;
   TTArray<CCopyDirInfo>& items = m_doc.m_list.m_items;
   for (int i = 0; i < items.GetSize(); ++i) {
-    CCopyDirInfo& item = items[i];
-    CCopyDirInfo result = item;
-    if (choice.m_part != EApplyPart::kFileSelection) {
-      if (choice.m_bCurrentTabOnly) {
-        m_editCopy = item;
-        m_pages->SaveCurrent(m_editCopy);
-        result = m_editCopy;
-      } else {
-        result = kept;
-      }
-    }
-    if (choice.m_part != EApplyPart::kTabSettings) {
-      result.m_strCopyMask = kept.m_strCopyMask;
-      result.m_strNoCopyMask = kept.m_strNoCopyMask;
-      result.m_strIgnoreMask = kept.m_strIgnoreMask;
-    } else {
-      result.m_strCopyMask = item.m_strCopyMask;
-      result.m_strNoCopyMask = item.m_strNoCopyMask;
-      result.m_strIgnoreMask = item.m_strIgnoreMask;
-    }
-    result.m_strSrcDir = item.m_strSrcDir;
-    result.m_strDstDir = item.m_strDstDir;
-    item = result;
+    items[i] = AppliedTo(items[i], kept, choice);
     m_editCopy = kept;
   }
   m_bSelecting = true;
@@ -149,6 +127,30 @@ void CCopyListView::ApplyToAll() {
   m_bSelecting = false;
   m_nLastRow = row;
   MarkModified();
+}
+
+// What item becomes when the settings shown (kept) are applied to it. Every item keeps
+// its own folders; with the tab settings only, also its own selections.
+CCopyDirInfo CCopyListView::AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept,
+                                      const CApplyChoice& choice) {
+  CCopyDirInfo result = item;
+  if (choice.m_part != EApplyPart::kFileSelection) {
+    if (choice.m_bCurrentTabOnly) {
+      // Only the page shown writes its part, over the item's own settings.
+      m_editCopy = item;
+      m_pages->SaveCurrent(m_editCopy);
+      result = m_editCopy;
+    } else {
+      result = kept;
+    }
+  }
+  const CCopyDirInfo& selections = choice.m_part == EApplyPart::kTabSettings ? item : kept;
+  result.m_strCopyMask = selections.m_strCopyMask;
+  result.m_strNoCopyMask = selections.m_strNoCopyMask;
+  result.m_strIgnoreMask = selections.m_strIgnoreMask;
+  result.m_strSrcDir = item.m_strSrcDir;
+  result.m_strDstDir = item.m_strDstDir;
+  return result;
 }
 
 void CCopyListView::NotReadyYet(const char* what) {

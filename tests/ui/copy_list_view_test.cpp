@@ -388,6 +388,47 @@ TEST_F(CopyListViewTest, ApplyToAllWithTheTabSettingsKeepsEachItemsSelections) {
   EXPECT_EQ(Cell(1, 0), "2") << "the selections still differ";
 }
 
+// A stand-in for the overwrite page: its one control is the overwrite mode.
+class COverwritePage final : public QWidget, public IListPage {
+ public:
+  bool SavePage(CCopyDirInfo& item) override {
+    item.m_prm.m_nOverwriteMode = m_nShown;
+    return true;
+  }
+  void LoadPage(const CCopyDirInfo& item) override { m_nShown = item.m_prm.m_nOverwriteMode; }
+  void FoldersChanged(const std::string&, const std::string&) override {}
+  int m_nShown = 1;
+};
+
+TEST_F(CopyListViewTest, ApplyToAllFromTheShownPageOnlyKeepsEverythingElse) {
+  auto* page = new COverwritePage;
+  m_view->Pages()->SetPage(3, page, page);
+  AddTwo();
+  const struct {
+    EApplyPart part;
+    const char* expectedMask;  // of the second item
+  } cases[] = {{EApplyPart::kTabSettings, "*.doc"}, {EApplyPart::kBoth, "*.shown"}};
+  for (const auto& c : cases) {
+    m_doc.m_list.m_items[0].m_strCopyMask = "*.shown";
+    m_doc.m_list.m_items[1].m_strCopyMask = "*.doc";
+    m_doc.m_list.m_items[1].m_prm.m_nOverwriteMode = 1;
+    m_doc.m_list.m_items[1].m_prm.m_bDelDst = 1;
+    m_view->DocumentReplaced();
+    m_view->Pages()->setCurrentIndex(3);
+    page->m_nShown = 3;
+    m_view->Dialogs().applyToAll = [&c](CApplyChoice& choice) {
+      choice = {.m_part = c.part, .m_bCurrentTabOnly = true};
+      return true;
+    };
+    Click("1212");
+    EXPECT_EQ(Item(0).m_prm.m_nOverwriteMode, 3);
+    EXPECT_EQ(Item(1).m_prm.m_nOverwriteMode, 3);
+    EXPECT_EQ(Item(1).m_prm.m_bDelDst, 1) << "outside the page shown";
+    EXPECT_EQ(Item(1).m_strSrcDir, "/c");
+    EXPECT_EQ(Item(1).m_strCopyMask, c.expectedMask);
+  }
+}
+
 // The document saved after editing through the view holds exactly the bytes that
 // ostrivane-cli writes for the same list.
 TEST_F(CopyListViewTest, SavedDocumentEqualsWhatTheCommandLineWrites) {
