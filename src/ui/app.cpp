@@ -96,12 +96,10 @@ bool CQuorvelinApp::OpenFirstDocument() {
   return !m_cmdInfo.m_bRunAtStart;
 }
 
+// A window started minimised is shown by the placement, so that its restore rectangle
+// is the stored one from the start.
 void CQuorvelinApp::ShowMainWindow() {
-  if (m_cmdInfo.m_bStartIconic) {
-    m_pMainWnd->showMinimized();
-  } else {
-    m_pMainWnd->show();
-  }
+  if (!m_cmdInfo.m_bStartIconic) m_pMainWnd->show();
 }
 
 }  // namespace ostrivane::ui

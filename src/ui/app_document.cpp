@@ -33,9 +33,7 @@ CFilePickers DialogFilePickers() {
           },
       .saveAs =
           [](QWidget* parent, const std::string& suggestedPath) {
-            QString chosen =
-                QFileDialog::getSaveFileName(parent, QString(), ToQt(suggestedPath), ToQt(kFileFilter));
-            return chosen.isEmpty() ? std::string() : WithDefaultExtension(FromQt(chosen));
+            return FromQt(QFileDialog::getSaveFileName(parent, QString(), ToQt(suggestedPath), ToQt(kFileFilter)));
           },
   };
 }
@@ -85,6 +83,7 @@ bool CDocumentCommands::OpenPath(const std::string& path) {
     case EDocOpenResult::kNotOpened:
       ShowError(m_pParent, message);
       m_recent.Remove(full);
+      if (m_changed) m_changed();
       return false;
   }
   return false;
@@ -100,7 +99,7 @@ bool CDocumentCommands::SaveAs() {
       m_doc.m_path.m_strFull.empty() ? JoinPath(CurrentFolder(), std::string(kUntitled) + kDefaultExtension)
                                      : m_doc.m_path.m_strFull;
   const std::string path = m_pickers.saveAs(m_pParent, suggested);
-  return !path.empty() && SaveTo(FullPathName(path));
+  return !path.empty() && SaveTo(FullPathName(WithDefaultExtension(path)));
 }
 
 bool CDocumentCommands::SaveModified() {

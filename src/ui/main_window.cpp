@@ -96,7 +96,11 @@ void CMainFrame::ApplyStoredPlacement() {
   if (m_bPlacementApplied) return;
   m_bPlacementApplied = true;
   UpdateSizingLimit();
-  if (m_settings.PlacementValid()) ApplyPlacement(*this, m_settings.Placement(), m_bStartIconic);
+  if (m_settings.PlacementValid()) {
+    ApplyPlacement(*this, m_settings.Placement(), m_bStartIconic);
+  } else if (m_bStartIconic) {
+    showMinimized();
+  }
 }
 
 // The window never gets smaller than the whole form of the view.

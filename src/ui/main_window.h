@@ -65,7 +65,8 @@ class CMainFrame : public QMainWindow {
   void OnRemoveAssociation();
   void OnHelp();
   void OnAbout();
-  // The stored placement, applied once the view has finished its first set-up.
+  // The stored placement, applied once the view has finished its first set-up; a
+  // window started minimised is first shown here, at its place.
   void ApplyStoredPlacement();
 
  protected:

@@ -165,6 +165,8 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::FillRecentFiles() {
   for (QAction* action : m_recentActions) {
     m_pFileMenu->removeAction(action);
+    // The action may be the one being triggered: it goes later, its number now.
+    action->setObjectName(QString());
     action->deleteLater();
   }
   m_recentActions.clear();
