@@ -40,7 +40,7 @@ void SetToolBarIcons(CMainFrame& window, const QStyle& style) {
   window.Command(57601)->setIcon(style.standardIcon(QStyle::SP_DialogOpenButton));
   window.Command(57603)->setIcon(style.standardIcon(QStyle::SP_DialogSaveButton));
   window.Command(32775)->setIcon(WandIcon());
-  window.Command(57667)->setIcon(style.standardIcon(QStyle::SP_DialogHelpButton));
+  window.Command(57667)->setIcon(style.standardIcon(QStyle::SP_MessageBoxQuestion));
 }
 
 }  // namespace ostrivane::ui
