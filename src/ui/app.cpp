@@ -7,7 +7,6 @@
 #include "platform/desktop_registration.h"
 #include "platform/process_paths.h"
 #include "platform/split_path.h"
-#include "ui/copy_list_view.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 
@@ -80,6 +81,22 @@ TEST_F(MainWindow, EveryMenuCommandCarriesItsNumberTextAndKey) {
   }
   EXPECT_EQ(FromQt(Window().Command(32778)->statusTip()), "完了日時");
   EXPECT_EQ(Title(), "無題 - OSTRIVANE");
+}
+
+TEST_F(MainWindow, ViewMenuShowsAndHidesTheToolBarAndTheStatusBar) {
+  ASSERT_TRUE(Start());
+  QWidget* toolBar = Window().findChild<QWidget*>("59392bar");
+  ASSERT_NE(toolBar, nullptr);
+  ASSERT_TRUE(Window().statusBar()->isVisible());
+  Trigger(59392);
+  Trigger(59393);
+  EXPECT_FALSE(toolBar->isVisible());
+  EXPECT_FALSE(Window().statusBar()->isVisible());
+  EXPECT_FALSE(Window().Command(59392)->isChecked());
+  Trigger(59392);
+  Trigger(59393);
+  EXPECT_TRUE(toolBar->isVisible());
+  EXPECT_TRUE(Window().statusBar()->isVisible());
 }
 
 TEST_F(MainWindow, SavedDocumentHasTheBytesTheCliWritesAndReopens) {
