@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QTimer>
+#include <cstdio>
 
 #include "platform/desktop_registration.h"
 #include "platform/process_paths.h"
@@ -88,11 +89,21 @@ void CQuorvelinApp::FirstReset() {
 }
 
 // A document that cannot be opened is told, and the program goes on with a new one;
-// only a run asked for on the command line cannot go on without its document.
+// only a run asked for on the command line cannot go on without its document. Started
+// without message windows (a scheduled run), the failure goes to the debug trace and
+// standard error, so that no box waits for a person who is not there.
 bool CQuorvelinApp::OpenFirstDocument() {
   if (m_cmdInfo.m_nShellCommand != CUserCommandLineInfo::kFileOpen) return true;
-  if (m_pMainWnd->Documents().OpenPath(m_cmdInfo.m_strFileName)) return true;
-  return !m_cmdInfo.m_bRunAtStart;
+  CDocumentCommands& documents = m_pMainWnd->Documents();
+  if (m_cmdInfo.m_bQuiet) {
+    documents.SetFailureReport([this](const std::string& failure) {
+      m_trace.WriteStampedLine(failure);
+      std::fprintf(stderr, "ostrivane: %s\n", failure.c_str());
+    });
+  }
+  const bool opened = documents.OpenPath(m_cmdInfo.m_strFileName);
+  documents.SetFailureReport(nullptr);
+  return opened || !m_cmdInfo.m_bRunAtStart;
 }
 
 // A window started minimised is shown by the placement, so that its restore rectangle

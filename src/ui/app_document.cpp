@@ -13,10 +13,6 @@
 namespace ostrivane::ui {
 namespace {
 
-void ShowError(QWidget* parent, const std::string& text) {
-  AskUser(parent, text, EMsgIcon::kError, EMsgButtons::kOk);
-}
-
 // The path with the default extension when its name has none.
 std::string WithDefaultExtension(const std::string& path) {
   const std::string name = LastComponent(path);
@@ -77,11 +73,11 @@ bool CDocumentCommands::OpenPath(const std::string& path) {
       Replaced();
       return true;
     case EDocOpenResult::kRejected:
-      ShowError(m_pParent, message);
+      Report(message);
       Replaced();  // the document is now a new, empty one
       return false;
     case EDocOpenResult::kNotOpened:
-      ShowError(m_pParent, message);
+      Report(message);
       m_recent.Remove(full);
       if (m_changed) m_changed();
       return false;
@@ -119,12 +115,20 @@ bool CDocumentCommands::SaveModified() {
 bool CDocumentCommands::SaveTo(const std::string& path) {
   std::string error;
   if (!m_doc.OnSaveDocument(path, error)) {
-    ShowError(m_pParent, error);
+    Report(error);
     return false;
   }
   m_recent.Add(m_doc.m_path.m_strFull);
   if (m_changed) m_changed();
   return true;
+}
+
+void CDocumentCommands::Report(const std::string& failure) {
+  if (m_reportFailure) {
+    m_reportFailure(failure);
+  } else {
+    AskUser(m_pParent, failure, EMsgIcon::kError, EMsgButtons::kOk);
+  }
 }
 
 void CDocumentCommands::Replaced() {

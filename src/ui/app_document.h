@@ -48,9 +48,13 @@ class CDocumentCommands {
   // "No"), false to keep it (Cancel, or a save that failed).
   bool SaveModified();
 
+  // Where failures to open or save go instead of a message box (none: the box).
+  void SetFailureReport(std::function<void(const std::string&)> report) { m_reportFailure = std::move(report); }
+
  private:
   bool SaveTo(const std::string& path);
   void Replaced();
+  void Report(const std::string& failure);
 
   CQuorvelinDoc& m_doc;
   CRecentFileList& m_recent;
@@ -58,6 +62,7 @@ class CDocumentCommands {
   CFilePickers m_pickers;
   std::function<void()> m_replaced;
   std::function<void()> m_changed;
+  std::function<void(const std::string&)> m_reportFailure;
 };
 
 }  // namespace ostrivane::ui

@@ -61,7 +61,7 @@ QRect NormalRect(const CWindowPlacement& placement) {
 void ApplyPlacement(QWidget& window, const CWindowPlacement& placement, bool startIconic) {
   QRect rect = NormalRect(placement);
   if (!rect.isEmpty()) {
-    rect.setSize(rect.size().expandedTo(window.minimumSize()));
+    rect.setSize(rect.size().expandedTo(window.minimumSize()).expandedTo(window.minimumSizeHint()));
     window.setGeometry(MovedInside(rect, NearestScreenArea(rect)));
   }
   if (startIconic) {

@@ -62,6 +62,18 @@ TEST_F(App, ADocumentThatCannotBeOpenedIsToldAndTheProgramGoesOn) {
   EXPECT_EQ(FileText(m_home + "/OSTRIVANE.INI").find("Placement=0"), std::string::npos);
 }
 
+TEST_F(App, StartedWithoutMessageWindowsAFailedOpenAsksNothing) {
+  const std::string missing = m_dir / "missing.qvn";
+  EXPECT_FALSE(Start({"-M", "-R", missing}));
+  EXPECT_TRUE(m_asked.empty());
+  m_app.reset();
+  // Later failures are shown again.
+  ASSERT_TRUE(Start({"-M"}));
+  Answer({EMsgAnswer::kOk});
+  EXPECT_FALSE(Window().Documents().OpenPath(missing));
+  EXPECT_EQ(m_asked.size(), 1u);
+}
+
 TEST(VersionText, TakesTheLowEightBitsOfTheTwoLowParts) {
   EXPECT_EQ(FormatProductVersion(1, 2, 0x1234, 0x5678), "1.2.52.120");
   EXPECT_EQ(FormatProductVersion(0, 1, 0, 0), "0.1.0.0");
