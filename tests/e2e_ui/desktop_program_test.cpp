@@ -24,7 +24,7 @@ program=$1 document=$2 title=$3
 "$program" "$document" & pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
 [ -n "$window" ] || { echo "no window"; kill $pid; exit 9; }
-xdotool windowfocus --sync "$window"
+timeout 30 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+f
 tries=0
 until [ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -ge 2 ]; do
@@ -32,8 +32,12 @@ until [ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -ge 2 ]
   sleep 0.1
 done
 xdotool key x
+# A program that does not end within a minute is killed, so the test fails instead of
+# hanging.
+(sleep 60; kill -9 $pid) >/dev/null 2>&1 & watchdog=$!
 wait $pid
 echo "status=$?"
+pkill -P $watchdog; kill $watchdog 2>/dev/null
 kill -0 $pid 2>/dev/null && echo "still running" || echo "gone"
 )sh";
 
