@@ -6,8 +6,11 @@ packages=(
   # runtimes (only recommended by clang, so named here) for the fuzzers
   build-essential cmake ninja-build libgtest-dev libgmock-dev
   clang libclang-rt-dev
-  # sound (ALSA) in src/platform; the desktop program's Qt 6
-  libasound2-dev qt6-base-dev
+  # sound (ALSA) in src/platform; the desktop program's Qt 6, its SVG icon support and a
+  # Japanese font for its texts (IPAGothic also stands in for "MS Gothic")
+  libasound2-dev qt6-base-dev libqt6svg6 fonts-ipafont-gothic
+  # the desktop program's whole-program test: a virtual X server and keys sent to it
+  xvfb xauth xdotool
   # the time zones the tests set (Asia/Tokyo, Europe/Berlin)
   tzdata
   # the reference tools of the mirror tests and the benchmarks

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# On a fresh Debian machine: installs the dependencies, builds, and runs the program's
-# main job: a sample copy list over a sample tree in build/sample, run through
-# ostrivane-cli as a test run, as a real run, and again after some changes, printing
-# the totals of each run.
+# On a fresh Debian machine: installs the dependencies, builds the desktop program and
+# ostrivane-cli, and runs the program's main job: a sample copy list over a sample tree
+# in build/sample, run through ostrivane-cli as a test run, as a real run, and again
+# after some changes, printing the totals of each run. The desktop program then opens
+# the same list with: build/bin/ostrivane build/sample/sample.qvn
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# The main job needs the program only; scripts/test.sh builds the tests when first run.
-scripts/build.sh ostrivane-cli
+# The programs only; scripts/test.sh builds the tests when first run.
+scripts/build.sh ostrivane ostrivane-cli
 cli="$PWD/build/bin/ostrivane-cli"
 "$cli" --version
 
@@ -47,3 +48,4 @@ rm "$sample/source/photos/photo1.jpg"
 "$cli" run "$doc" --quiet
 echo
 echo "The sample is in $sample (the result log in $sample/home)."
+echo "To see it in the desktop program: OSTRIVANE_HOME=$sample/home build/bin/ostrivane $doc"

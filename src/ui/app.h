@@ -1,0 +1,73 @@
+#pragma once
+// The desktop program's application: the start-up in its order, the objects that live as
+// long as the process (settings, debug trace, defaults file, document, command line),
+// the main window, and what is saved at exit.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/trace_log.h"
+#include "platform/clock.h"
+#include "platform/work_folders.h"
+#include "settings/app_settings.h"
+#include "settings/command_line.h"
+#include "settings/defaults_file.h"
+#include "settings/document.h"
+#include "ui/app_document.h"
+#include "ui/ask_user.h"
+#include "ui/help.h"
+
+namespace ostrivane::ui {
+
+class CMainFrame;
+
+// The command that starts a run, clicked once the window is up when the run switch is
+// given.
+inline constexpr const char* kStartCopyButton = "1142";
+
+// What the start-up may be told beyond the command line (the tests use it).
+struct CAppStartOptions {
+  bool registerDocumentType = true;  // make the desktop know settings documents
+  CFilePickers pickers = DialogFilePickers();
+  UrlOpener openUrl = DesktopUrlOpener();
+};
+
+class CQuorvelinApp {
+ public:
+  CQuorvelinApp();
+  ~CQuorvelinApp();
+  CQuorvelinApp(const CQuorvelinApp&) = delete;
+  CQuorvelinApp& operator=(const CQuorvelinApp&) = delete;
+
+  // The start-up, with the arguments after the program's name (the toolkit's own
+  // options taken out). False when the program cannot start.
+  bool InitInstance(const std::vector<std::string>& args, const CAppStartOptions& options = {});
+  // Saves the application settings when the start-up completed.
+  void ExitInstance();
+
+  CMainFrame* MainWindow() const { return m_pMainWnd.get(); }
+  const CUserCommandLineInfo& CommandLine() const { return m_cmdInfo; }
+  CAppSettings& Settings() { return m_settings; }
+  CQuorvelinDoc& Document() { return m_doc; }
+  CDefaultsFile& Defaults() { return *m_pDefaults; }
+
+ private:
+  void SetUpSettings();
+  void FirstReset();
+  bool OpenFirstDocument();
+  void ShowMainWindow();
+
+  CSystemClock m_clock;
+  CAppSettings m_settings;
+  CWidgetMessageHost m_host;
+  CxLogFile m_trace;
+  CWorkFolders m_workFolders;
+  CQuorvelinDoc m_doc;
+  CUserCommandLineInfo m_cmdInfo;
+  std::unique_ptr<CDefaultsFile> m_pDefaults;
+  std::unique_ptr<CMainFrame> m_pMainWnd;
+  // Set from the beginning of the start-up until it has succeeded.
+  bool m_bStarting = false;
+};
+
+}  // namespace ostrivane::ui
