@@ -22,43 +22,45 @@ class Placement : public MainWindowFixture {
   }
 };
 
+// The rectangles are wider than the full form needs and lie inside the offscreen
+// platform's 800 by 600 screen, so neither the sizing limit nor the bring-back moves them.
 TEST_F(Placement, StoredRectangleIsAppliedAndTheShowCommandIgnored) {
   // Stored while maximised (flags 2, show command 3): the window comes back normal at
   // its normal rectangle.
-  StorePlacement("2 , 3 , -1 , -1 , -1 , -1 , 60 , 70 , 760 , 670");
+  StorePlacement("2 , 3 , -1 , -1 , -1 , -1 , 5 , 70 , 795 , 670");
   ASSERT_TRUE(Start());
   EXPECT_FALSE(Window().isMaximized());
   EXPECT_FALSE(Window().isMinimized());
-  EXPECT_EQ(Window().geometry(), QRect(60, 70, 700, 600));
+  EXPECT_EQ(Window().geometry(), QRect(5, 70, 790, 600));
 }
 
 TEST_F(Placement, StartedIconicTheWindowIsMinimisedWithTheStoredRestoreRectangle) {
-  StorePlacement("0 , 1 , -1 , -1 , -1 , -1 , 60 , 70 , 760 , 670");
+  StorePlacement("0 , 1 , -1 , -1 , -1 , -1 , 5 , 70 , 795 , 670");
   ASSERT_TRUE(Start({"-I"}));
   EXPECT_TRUE(Window().isMinimized());
-  EXPECT_EQ(Window().geometry(), QRect(60, 70, 700, 600));
+  EXPECT_EQ(Window().geometry(), QRect(5, 70, 790, 600));
   Window().showNormal();
-  EXPECT_EQ(Window().geometry(), QRect(60, 70, 700, 600));
+  EXPECT_EQ(Window().geometry(), QRect(5, 70, 790, 600));
 }
 
 TEST_F(Placement, WithoutAStoredPlacementTheWindowKeepsItsOwnSize) {
   StorePlacement("0 , 1 , -1 , -1 , -1 , -1 , 60 , 70 , 760");  // nine numbers: none
   ASSERT_TRUE(Start());
   EXPECT_TRUE(Window().isVisible());
-  EXPECT_NE(Window().geometry(), QRect(60, 70, 700, 600));
+  EXPECT_NE(Window().geometry(), QRect(5, 70, 790, 600));
   EXPECT_GE(Window().width(), Window().minimumSizeHint().width());
 }
 
 TEST_F(Placement, AMaximisedWindowIsKeptWithItsNormalRectangleAndTheRestoreFlag) {
   ASSERT_TRUE(Start());
-  Window().setGeometry(30, 40, 640, 480);
+  Window().setGeometry(5, 40, 790, 560);
   Settle();
   Window().showMaximized();
   Settle();
   const CWindowPlacement placement = CapturePlacement(Window());
   EXPECT_EQ(placement.m_nFlags, kRestoreToMaximized);
   EXPECT_EQ(placement.m_nShowCmd, kShowMaximized);
-  EXPECT_EQ(NormalRect(placement), QRect(30, 40, 640, 480));
+  EXPECT_EQ(NormalRect(placement), QRect(5, 40, 790, 560));
 
   Window().showNormal();
   Settle();
