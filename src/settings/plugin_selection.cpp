@@ -165,7 +165,14 @@ void ReconcilePlugins(CPginList& list, IPluginTable* table) {
       added.m_strName = name;
       found = list.Add(added);
     }
-    list[found].m_nPosition = position;
+    CPginUser& selection = list[found];
+    selection.m_nPosition = position;
+    // An empty block without an owner (a selection just added) belongs to the loaded
+    // plug-in from now on, so that what its settings put there is copied and freed
+    // through its own functions.
+    if (!selection.m_pBlocks && selection.m_block.size <= 0 && !selection.m_block.data) {
+      selection.m_pBlocks = table->GetBlocksAt(position);
+    }
   }
   for (int i = 0; i < list.GetSize();) {
     if (list[i].m_nPosition < 0) {

@@ -255,6 +255,25 @@ TEST_F(PluginHostTest, APluginWithoutSettingsKeepsAnEmptyBlockStoredAsTwentyEigh
   EXPECT_EQ(out.Bytes(), expected.Bytes());
 }
 
+// A selection the list gained when the plug-in was found belongs to that plug-in: what
+// its settings put there is copied deeply with the item and freed through it.
+TEST_F(PluginHostTest, ASelectionAddedForALoadedPluginKeepsItsBlockThroughCopies) {
+  Folder({"recorder"});
+  CPluginTable table;
+  std::string message;
+  ASSERT_TRUE(table.LoadFolder(m_folder, m_clock, message)) << message;
+  CCopyDirList list = ThreeItems(table);
+  CPginUser& selection = list.m_items[0].m_prm.m_pgin[0];
+  test::CScopedEnv input("OSV_TEST_INPUT", "kept");
+  ASSERT_EQ(table.At(0)->InputParam(nullptr, selection.m_block, 1, 3), 1);
+  const CCopyDirList copy = list;
+  const BK_SaveData& copied = copy.m_items[0].m_prm.m_pgin[0].m_block;
+  EXPECT_EQ(Payload(copied), "kept");
+  EXPECT_NE(copied.data, selection.m_block.data);
+  list = CCopyDirList{};
+  EXPECT_EQ(Payload(copy.m_items[0].m_prm.m_pgin[0].m_block), "kept");
+}
+
 // The blocks a plug-in made are stored byte for byte and read back through its own
 // functions; when its file is gone, its selections go and the rest reads as before.
 TEST_F(PluginHostTest, StoredBlocksReadBackAndGoWithTheirPluginFile) {
