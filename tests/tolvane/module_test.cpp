@@ -8,6 +8,7 @@
 
 #include "core/plugin_abi.h"
 #include "support/file_checks.h"
+#include "platform/process.h"
 #include "support/run_program.h"
 #include "support/tolvane_fixture.h"
 
@@ -106,10 +107,10 @@ TEST_F(TolvaneModule, RunThroughTheExportsPacksTheCopiedFile) {
   }());
   const std::string archive = m_dir / ("archives/module_" + year + ".LZH");
   ASSERT_TRUE(test::Exists(archive));
-  const test::CProgramResult listed = test::RunProgram("lha", {"l", archive});
+  const test::CProgramResult listed = test::RunProgram(FindProgramOnPath("lha"), {"l", archive});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("a.c"), std::string::npos) << listed.out;
-  EXPECT_EQ(test::RunProgram("lha", {"t", archive}).status, 0);
+  EXPECT_EQ(test::RunProgram(FindProgramOnPath("lha"), {"t", archive}).status, 0);
 }
 
 }  // namespace

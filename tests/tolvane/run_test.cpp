@@ -10,6 +10,7 @@
 #include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "support/file_checks.h"
+#include "platform/process.h"
 #include "support/run_program.h"
 #include "support/tolvane_fixture.h"
 #include "support/tree_builder.h"
@@ -88,11 +89,12 @@ class TolvaneRun : public test::CTolvaneTest {
     return OnCopy(from.c_str(), to.c_str(), JoinPath(Src(item), relative).c_str(),
                   JoinPath(Dst(item), relative).c_str(), relative.c_str(), name.c_str());
   }
-  std::string Archive() const { return m_dir / "archives" / kArchiveName; }
+  std::string Doc(const std::string& name) const { return m_dir / ("docs/" + name); }
+  std::string Archive() const { return m_dir / (std::string("archives/") + kArchiveName); }
   // The archive's files, unpacked by lha.
   std::vector<CTreeRow> Unpacked(const std::string& archive) {
     const std::string into = MakeFolder(m_dir / "unpacked");
-    const test::CProgramResult result = test::RunProgram("lha", {"xqw=" + into, archive});
+    const test::CProgramResult result = test::RunProgram(FindProgramOnPath("lha"), {"xqw=" + into, archive});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     std::vector<CTreeRow> rows = test::ReadTree(into);
     std::vector<CTreeRow> files;
@@ -130,11 +132,11 @@ TEST_F(TolvaneRun, OneItemWritesTheDocumentAndPacksExactlyTheCopiedFiles) {
          {"build.o", "object 1\n"},
          {"image.bin", std::string("\0\1\2old", 6)}});
   ASSERT_EQ(Standby(1, 1, Block()), 1);
-  const std::string document = m_dir / "docs" / kDocument;
+  const std::string document = Doc(kDocument);
   ASSERT_TRUE(Exists(document));
   // GNU diff, run here with the same options, less the excluded lines.
   const test::CProgramResult diff = test::RunProgram(
-      "diff", {"-r", "--strip-trailing-cr", "-x*.o", "--no-dereference", "--", Dst(1), Src(1)});
+      FindProgramOnPath("diff"), {"-r", "--strip-trailing-cr", "-x*.o", "--no-dereference", "--", Dst(1), Src(1)});
   ASSERT_EQ(diff.status, 1) << diff.err;
   const std::string expected = Filtered(diff.out, {"Binary files", "Only in"});
   EXPECT_EQ(ReadFileBytes(document), expected);
@@ -153,9 +155,9 @@ TEST_F(TolvaneRun, OneItemWritesTheDocumentAndPacksExactlyTheCopiedFiles) {
   EXPECT_EQ(m_front.notices, std::vector<std::string>{kCopyingNotice});
   OnEnd(1, 1);
   ASSERT_TRUE(Exists(Archive()));
-  const test::CProgramResult tested = test::RunProgram("lha", {"t", Archive()});
+  const test::CProgramResult tested = test::RunProgram(FindProgramOnPath("lha"), {"t", Archive()});
   EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
-  const test::CProgramResult listed = test::RunProgram("lha", {"l", Archive()});
+  const test::CProgramResult listed = test::RunProgram(FindProgramOnPath("lha"), {"l", Archive()});
   EXPECT_NE(listed.out.find("sub/util.c"), std::string::npos) << listed.out;
   EXPECT_EQ(Unpacked(Archive()), (std::vector<CTreeRow>{{"image.bin", std::string("\0\1\2new", 6)},
                                                          {"main.c", "int main() {\r\n  return 1;\r\n}\r\n"},
@@ -174,7 +176,7 @@ TEST_F(TolvaneRun, NothingChangedLeavesNoDocumentAndNoArchive) {
   OnFinish(1, 1);
   OnEnd(1, 1);
   // The only line of the report was excluded.
-  EXPECT_FALSE(Exists(m_dir / "docs" / kDocument));
+  EXPECT_FALSE(Exists(Doc(kDocument)));
   EXPECT_FALSE(Exists(Archive()));
   EXPECT_TRUE(m_front.messages.empty());
   EXPECT_TRUE(TempEntries().empty());
@@ -226,11 +228,11 @@ TEST_F(TolvaneRun, ItemsInTheSameSecondAddToOneDocument) {
   ASSERT_EQ(Standby(2, 3, unconfigured), 1);
   m_clock.Advance(1000);
   ASSERT_EQ(Standby(3, 3, unconfigured), 1);
-  const std::string shared = ReadFileBytes(m_dir / "docs" / kDocument);
+  const std::string shared = ReadFileBytes(Doc(kDocument));
   EXPECT_NE(shared.find("> first new"), std::string::npos) << shared;
   EXPECT_NE(shared.find("> second new"), std::string::npos) << shared;
   EXPECT_LT(shared.find("first new"), shared.find("second new"));
-  const std::string own = ReadFileBytes(m_dir / "docs" / "changes_20070611_102031.txt");
+  const std::string own = ReadFileBytes(Doc("changes_20070611_102031.txt"));
   EXPECT_NE(own.find("> third new"), std::string::npos) << own;
   EXPECT_EQ(own.find("first"), std::string::npos);
   OnEnd(1, 3);
@@ -371,7 +373,7 @@ TEST_F(TolvaneRun, RefusedSettingsStopTheRunWithTheirMessage) {
     EXPECT_EQ(m_front.messages[0].text, std::string(kCaption) + "\n" + c.message);
     EXPECT_EQ(m_front.messages[0].caption, kCaption);
     EXPECT_EQ(m_front.messages[0].icon, EMsgIcon::kError);
-    EXPECT_FALSE(Exists(m_dir / "docs" / kDocument)) << c.message;
+    EXPECT_FALSE(Exists(Doc(kDocument))) << c.message;
     FreeBlock(block);
   }
 }
@@ -429,22 +431,21 @@ TEST_F(TolvaneRun, DiffFailuresLinksAndExclusions) {
   EXPECT_EQ(m_front.messages[0].text.rfind(std::string(kCaption) + "\nDIFF の実行に失敗しました[2]\n", 0), 0u)
       << m_front.messages[0].text;
   EXPECT_NE(m_front.messages[0].text.find("bogus-option"), std::string::npos) << m_front.messages[0].text;
-  EXPECT_FALSE(Exists(m_dir / "docs" / kDocument));
-  EXPECT_FALSE(Exists(m_dir / "docs" / (std::string(kDocument) + "_w")));
+  EXPECT_FALSE(Exists(Doc(kDocument)));
+  EXPECT_FALSE(Exists(Doc(std::string(kDocument) + "_w")));
 
   m_front.messages.clear();
   m_settings.diffOptions = "-r -u --label 'old side' \"--label=new side\"";
   m_settings.exclusions = {"Only"};
   ASSERT_EQ(Standby(1, 1, Block()), 1);
   EXPECT_TRUE(m_front.messages.empty());
-  const std::string document = ReadFileBytes(m_dir / "docs" / kDocument);
+  const std::string document = ReadFileBytes(Doc(kDocument));
   EXPECT_EQ(document.find("SECRET"), std::string::npos) << document;
   EXPECT_EQ(document.find("Only in " + m_dir.Path()), std::string::npos) << document;
   EXPECT_NE(document.find("--- old side\r\n+++ new side\r\n"), std::string::npos) << document;
   EXPECT_NE(document.find("+Only in text"), std::string::npos) << document;
   EXPECT_NE(document.find("+   Only in indented"), std::string::npos) << document;
-  EXPECT_NE(document.find("File " + Dst(1) + "/link.c is a regular file while file " + Src(1) +
-                          "/link.c is a symbolic link"),
+  EXPECT_NE(document.find("File old side is a regular file while file new side is a symbolic link"),
             std::string::npos)
       << document;
   OnEnd(1, 1);

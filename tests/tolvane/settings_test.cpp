@@ -81,7 +81,7 @@ TEST_F(TolvaneSettings, ResetTouchesOnlyTheDocumentPartAndOnlyOnYes) {
 }
 
 TEST_F(TolvaneSettings, PreviewsExpandAndDateAndControlsFollowTheFlags) {
-  SetSourceFolder("/data/src");
+  test::SetSourceFolder("/data/src");
   CTolvaneSettings settings = CTolvaneSettings::Defaults();
   settings.archiveFolder = "  /backup/<{NAME}/  ";
   CSettingsForm form = Form(settings);

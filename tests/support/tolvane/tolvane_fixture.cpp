@@ -102,7 +102,8 @@ void TestExpansion(const char* text, char* output, int outputSize, char* missing
 void SetSourceFolder(const std::string& folder) { g_sourceFolder = folder; }
 
 CTolvaneTest::CTolvaneTest()
-    : m_clock(LocalUnixTime(2007, 6, 11, 10, 20, 30)), m_tmp("TMPDIR", (m_dir / "tmp").c_str()) {
+    : m_tmp("TMPDIR", (m_dir / "tmp").c_str()) {
+  m_clock.SetNow(LocalUnixTime(2007, 6, 11, 10, 20, 30));
   ::mkdir((m_dir / "tmp").c_str(), 0700);
   tolvane::CTolvaneLibrary& library = tolvane::CTolvaneLibrary::Instance();
   library.SetArchiverPath(ArchiverPath());
