@@ -43,6 +43,8 @@ class CCopiedFiles {
   // After an item: copies the files recorded since the last call into the work folder.
   // A file that cannot be copied is reported and the rest go on.
   void Gather(void* owner);
+  // After an item of a run that does not pack: the records are let go.
+  void DropPending() { m_arrPending.RemoveAll(); }
 
   // After the run: packs the gathered tree into folder/name.LZH (name's date-time codes
   // filled now), asking first whether an archive already there is replaced (yes) or

@@ -67,7 +67,11 @@ void CTolvaneRun::Copied(const std::string& written, const std::string& relative
 }
 
 void CTolvaneRun::Finish() {
-  if (m_bPack) m_files.Gather(m_owner);
+  if (m_bPack) {
+    m_files.Gather(m_owner);
+  } else {
+    m_files.DropPending();
+  }
 }
 
 void CTolvaneRun::End() {

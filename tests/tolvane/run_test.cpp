@@ -453,3 +453,29 @@ TEST_F(TolvaneRun, DiffFailuresLinksAndExclusions) {
 
 }  // namespace
 }  // namespace ostrivane::tolvane
+
+namespace ostrivane::tolvane {
+namespace {
+
+// A raw report that cannot be made stops the run before anything is copied; a document
+// that cannot be opened is reported and the run goes on.
+TEST_F(TolvaneRun, UnwritableReportOrDocument) {
+  Trees(1, {{"a.c", "new\n"}}, {{"a.c", "old\n"}});
+  MakeFolder(m_dir / "docs");
+  MakeFolder(Doc(std::string(kDocument) + "_w"));
+  EXPECT_EQ(Standby(1, 1, Block()), 0);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(kCaption) + "\n" +
+                                                     StrPrintf(kCannotCreate, Doc(std::string(kDocument) + "_w").c_str())});
+  ::rmdir(Doc(std::string(kDocument) + "_w").c_str());
+
+  m_front.messages.clear();
+  MakeFolder(Doc(kDocument));
+  EXPECT_EQ(Standby(1, 1, Block()), 1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{StrPrintf(kCannotOpen, Doc(kDocument).c_str())});
+  EXPECT_EQ(m_front.messages[0].caption, kDiffCaption);
+  EXPECT_FALSE(Exists(Doc(std::string(kDocument) + "_w")));
+  OnEnd(1, 1);
+}
+
+}  // namespace
+}  // namespace ostrivane::tolvane
