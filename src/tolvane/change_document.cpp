@@ -129,14 +129,21 @@ std::string DiffProgramPath(const std::string& folderSetting) {
 
 bool DiffProgramExists(const std::string& path) { return IsRunnableFile(path); }
 
-bool CChangeDocuments::Write(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide,
-                             ITolvaneFront& front, void* owner, IClock& clock) {
-  const std::string document = JoinPath(job.folder, Dated(job.name, clock));
+bool CChangeDocuments::Write(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide) {
+  const std::string document = JoinPath(job.folder, Dated(job.name, m_clock));
   const std::string raw = document + "_w";
+  const bool reported = RunDiff(job, oldSide, newSide, raw);
+  const bool filtered = reported && Filter(job, raw, document);
+  static_cast<void>(RemoveFile(raw));
+  return filtered;
+}
+
+bool CChangeDocuments::RunDiff(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide,
+                               const std::string& raw) {
   CFileHandle rawFile;
   int error = 0;
-  if (OpenRetry(rawFile, raw, EOpenMode::kWrite, 0, clock, &error) != EOpenResult::kOpened) {
-    ShowRunError(front, owner, StrPrintf(kCannotCreate, raw.c_str()));
+  if (OpenRetry(rawFile, raw, EOpenMode::kWrite, 0, m_clock, &error) != EOpenResult::kOpened) {
+    ShowRunError(m_front, m_owner, StrPrintf(kCannotCreate, raw.c_str()));
     return false;
   }
   std::vector<std::string> arguments = job.options;
@@ -145,21 +152,22 @@ bool CChangeDocuments::Write(const CDocumentJob& job, const std::string& oldSide
   CProgramEnd end;
   const bool ran = RunProgramToFile(job.diffProgram, arguments, rawFile.Fd(), DiffEnvironment(), end, &error);
   rawFile.Close();
-  if (!ran || end.exitCode >= 2) {
-    static_cast<void>(RemoveFile(raw));
-    ShowRunError(front, owner,
-                 ran ? StrPrintf(kDiffFailed, end.exitCode, job.diffProgram.c_str(), end.errorText.c_str())
-                     : StrPrintf(kDiffNotStarted, job.diffProgram.c_str(), SystemErrorText(error).c_str()));
-    return false;
-  }
+  if (ran && end.exitCode < 2) return true;
+  // 0: no differences, 1: differences; anything else is trouble, which it has told us.
+  ShowRunError(m_front, m_owner,
+               ran ? StrPrintf(kDiffFailed, end.exitCode, job.diffProgram.c_str(), end.errorText.c_str())
+                   : StrPrintf(kDiffNotStarted, job.diffProgram.c_str(), SystemErrorText(error).c_str()));
+  return false;
+}
 
+bool CChangeDocuments::Filter(const CDocumentJob& job, const std::string& raw, const std::string& document) {
   CFileHandle rawRead;
-  if (OpenRetry(rawRead, raw, EOpenMode::kRead, 0, clock, &error) != EOpenResult::kOpened) {
-    front.ShowMessage(owner, kDiffCaption, StrPrintf(kCannotOpen, raw.c_str()), EMsgIcon::kError, EMsgButtons::kOk);
-    static_cast<void>(RemoveFile(raw));
+  int error = 0;
+  if (OpenRetry(rawRead, raw, EOpenMode::kRead, 0, m_clock, &error) != EOpenResult::kOpened) {
+    ShowOpenFailure(raw);
     return true;
   }
-  CFilteredDocument out(document, m_written.count(document) != 0, clock);
+  CFilteredDocument out(document, m_written.count(document) != 0, m_clock);
   CLineReader reader(rawRead.Fd());
   std::string line;
   bool written = true;
@@ -167,21 +175,21 @@ bool CChangeDocuments::Write(const CDocumentJob& job, const std::string& oldSide
     if (!Excluded(line, job.exclusions)) written = out.Add(line, error);
   }
   written = written && out.Finish(error);
-  rawRead.Close();
-  static_cast<void>(RemoveFile(raw));
   if (out.Opened()) m_written.insert(document);
   if (out.OpenFailed()) {
-    front.ShowMessage(owner, kDiffCaption, StrPrintf(kCannotOpen, document.c_str()), EMsgIcon::kError,
-                      EMsgButtons::kOk);
+    ShowOpenFailure(document);
     return true;
   }
-  if (!written || reader.Failed()) {
-    // Part of the report is missing: copying on would overwrite what it should record.
-    const int code = reader.Failed() ? reader.Error() : error;
-    ShowRunError(front, owner, StrPrintf(kCannotCreate, document.c_str()) + "\n" + SystemErrorText(code));
-    return false;
-  }
-  return true;
+  if (written && !reader.Failed()) return true;
+  // Part of the report is missing: copying on would overwrite what it should record.
+  const int code = reader.Failed() ? reader.Error() : error;
+  ShowRunError(m_front, m_owner, StrPrintf(kCannotCreate, document.c_str()) + "\n" + SystemErrorText(code));
+  return false;
+}
+
+void CChangeDocuments::ShowOpenFailure(const std::string& path) {
+  m_front.ShowMessage(m_owner, kDiffCaption, StrPrintf(kCannotOpen, path.c_str()), EMsgIcon::kError,
+                      EMsgButtons::kOk);
 }
 
 }  // namespace ostrivane::tolvane

@@ -37,14 +37,26 @@ struct CDocumentJob {
 // document: the later one adds to it instead of replacing it.
 class CChangeDocuments {
  public:
+  // owner: the window the messages belong to.
+  CChangeDocuments(ITolvaneFront& front, void* owner, IClock& clock) : m_front(front), m_owner(owner), m_clock(clock) {}
+
   // Compares oldSide with newSide and writes the document. False, after a message, when
-  // the run must stop: the raw file cannot be made, the tool cannot be started, or it
-  // failed (exit code 2 or more). A document that cannot be opened is reported and the
-  // run goes on.
-  bool Write(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide, ITolvaneFront& front,
-             void* owner, IClock& clock);
+  // the run must stop: the raw file cannot be made, the tool cannot be started, it
+  // failed (exit code 2 or more), or the document could not be written whole. A
+  // document that cannot be opened is reported and the run goes on.
+  bool Write(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide);
 
  private:
+  // The tool's report into the raw file.
+  bool RunDiff(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide,
+               const std::string& raw);
+  // The report's kept lines into the document.
+  bool Filter(const CDocumentJob& job, const std::string& raw, const std::string& document);
+  void ShowOpenFailure(const std::string& path);
+
+  ITolvaneFront& m_front;
+  void* m_owner;
+  IClock& m_clock;
   std::set<std::string> m_written;
 };
 

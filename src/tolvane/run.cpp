@@ -8,7 +8,7 @@
 namespace ostrivane::tolvane {
 
 CTolvaneRun::CTolvaneRun(void* owner, CUnlhaAPI& archiver, ITolvaneFront& front, IClock& clock)
-    : m_owner(owner), m_front(front), m_clock(clock), m_files(archiver, front, clock) {}
+    : m_owner(owner), m_front(front), m_clock(clock), m_documents(front, owner, clock), m_files(archiver, front, clock) {}
 
 void CTolvaneRun::ShowError(const std::string& text) {
   m_front.ShowMessage(m_owner, kCaption, std::string(kCaption) + "\n" + text, EMsgIcon::kError, EMsgButtons::kOk);
@@ -58,7 +58,7 @@ std::string CTolvaneRun::CheckedSettings(const std::string& missingKey) const {
 
 bool CTolvaneRun::Standby(const std::string& source, const std::string& destinationWork) {
   if (!m_bDocument) return true;
-  return m_documents.Write(m_document, destinationWork, source, m_front, m_owner, m_clock);
+  return m_documents.Write(m_document, destinationWork, source);
 }
 
 void CTolvaneRun::Copied(const std::string& written, const std::string& relativeFolder,

@@ -451,12 +451,6 @@ TEST_F(TolvaneRun, DiffFailuresLinksAndExclusions) {
   OnEnd(1, 1);
 }
 
-}  // namespace
-}  // namespace ostrivane::tolvane
-
-namespace ostrivane::tolvane {
-namespace {
-
 // A raw report that cannot be made stops the run before anything is copied; a document
 // that cannot be opened is reported and the run goes on.
 TEST_F(TolvaneRun, UnwritableReportOrDocument) {

@@ -10,6 +10,7 @@
 #include "tolvane/save_block.h"
 #include "tolvane/settings.h"
 #include "tolvane/settings_form.h"
+#include "tolvane/stderr_front.h"
 #include "tolvane/texts.h"
 
 namespace ostrivane::tolvane {
@@ -213,6 +214,20 @@ TEST_F(TolvaneSettings, TitleInfoAndTheOutdatedHostNotice) {
   GetTitle(title);
   GetTitle(title);
   EXPECT_EQ(m_front.outdatedNotices, 1);
+}
+
+// Without a display nobody can agree to anything: every question takes the answer that
+// changes or replaces nothing, and the settings dialog is cancelled.
+TEST(TolvaneHeadless, QuestionsTakeTheSafeAnswerAndTheDialogIsCancelled) {
+  CStderrFront front;
+  EXPECT_EQ(front.ShowMessage(nullptr, kCaption, "?", EMsgIcon::kQuestion, EMsgButtons::kYesNo), EMsgAnswer::kNo);
+  EXPECT_EQ(front.ShowMessage(nullptr, "", "?", EMsgIcon::kQuestion, EMsgButtons::kOkCancel), EMsgAnswer::kCancel);
+  EXPECT_EQ(front.ShowMessage(nullptr, "", "?", EMsgIcon::kQuestion, EMsgButtons::kYesNoCancel), EMsgAnswer::kCancel);
+  EXPECT_EQ(front.ShowMessage(nullptr, "", "!", EMsgIcon::kError, EMsgButtons::kOk), EMsgAnswer::kOk);
+  test::CFakeClock clock;
+  CExpansion expansion;
+  CSettingsForm form(CTolvaneSettings::Defaults(), expansion, clock);
+  EXPECT_FALSE(front.EditSettings(nullptr, form));
 }
 
 }  // namespace
