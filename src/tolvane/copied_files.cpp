@@ -35,6 +35,18 @@ class CFrontMessages final : public IMessageHost {
   void* m_owner;
 };
 
+// A place below the work folder: no component may climb out of it.
+bool StaysInside(const std::string& relative) {
+  size_t begin = 0;
+  while (begin <= relative.size()) {
+    size_t end = relative.find('/', begin);
+    if (end == std::string::npos) end = relative.size();
+    if (relative.compare(begin, end - begin, "..") == 0) return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
 bool ParentOf(const std::string& path, std::string& parent) {
   CSplitPath split;
   if (split.Split(path).empty()) return false;
@@ -93,8 +105,9 @@ void CCopiedFiles::GatherOne(void* owner, const CPacFile& file) {
   std::string parent;
   std::string error;
   int failure = 0;
-  bool copied = ParentOf(target, parent) && CreateFolderPath(parent, m_strWork, &failure);
-  if (!copied) error = SystemErrorText(failure);
+  bool copied = StaysInside(file.m_strTarget) && ParentOf(target, parent) &&
+                CreateFolderPath(parent, m_strWork, &failure);
+  if (!copied) error = SystemErrorText(failure != 0 ? failure : EINVAL);
   CDirEntry entry;
   if (copied && StatEntry(file.m_strSource, entry, &failure) && entry.kind == EEntryKind::kLink) {
     // A link is gathered as a link (the archiver keeps links), never followed.

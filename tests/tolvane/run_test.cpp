@@ -471,5 +471,37 @@ TEST_F(TolvaneRun, UnwritableReportOrDocument) {
   OnEnd(1, 1);
 }
 
+// A copied link is gathered and packed as the link it is; a place that would climb out
+// of the work folder is refused like a failed copy; the rest are packed.
+TEST_F(TolvaneRun, LinksStayLinksAndNothingLandsOutsideTheWorkFolder) {
+  m_settings.documentFlag = 0;
+  Trees(1, {{"a.c", "a\n"}}, {{"a.c", "a\n"}, {"l.c", "a.c", 0, S_IFLNK | 0777}});
+  ASSERT_EQ(Standby(1, 1, Block()), 1);
+  const std::string link = Dst(1) + "/l.c";
+  const std::string file = Dst(1) + "/a.c";
+  EXPECT_EQ(OnCopy("s", link.c_str(), "s", "d", "", "l.c"), 1);
+  EXPECT_EQ(OnCopy("s", file.c_str(), "s", "d", "../..", "a.c"), 1);
+  EXPECT_EQ(OnCopy("s", file.c_str(), "s", "d", "", "a.c"), 1);
+  OnFinish(1, 1);
+  ASSERT_EQ(m_front.messages.size(), 1u);
+  EXPECT_NE(m_front.messages[0].text.find("../../a.c"), std::string::npos) << m_front.messages[0].text;
+  OnEnd(1, 1);
+  EXPECT_FALSE(Exists(m_dir / "tmp/a.c"));
+  const std::string into = MakeFolder(m_dir / "unpacked");
+  ASSERT_EQ(test::RunProgram(FindProgramOnPath("lha"), {"xqw=" + into, Archive()}).status, 0);
+  EXPECT_EQ(test::ReadTree(into), (std::vector<CTreeRow>{{"a.c", "a\n", test::LStat(into + "/a.c").st_mtime,
+                                                           S_IFREG | 0644},
+                                                          {"l.c", "a.c", test::LStat(into + "/l.c").st_mtime,
+                                                           S_IFLNK | 0777}}));
+}
+
+// Without a diff on the path the run is refused before anything is compared.
+TEST_F(TolvaneRun, NoDiffOnThePathIsRefused) {
+  Trees(1, {{"a.c", "a\n"}}, {{"a.c", "b\n"}});
+  test::CScopedEnv path("PATH", MakeFolder(m_dir / "empty").c_str());
+  EXPECT_EQ(Standby(1, 1, Block()), 0);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(kCaption) + "\n" + StrPrintf(kDiffMissing, "diff")});
+}
+
 }  // namespace
 }  // namespace ostrivane::tolvane
