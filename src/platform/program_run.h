@@ -30,8 +30,8 @@ inline constexpr size_t kProgramErrorTextBytes = 2000;
 // changes applied, and waits without a time limit until it ends. True with end filled;
 // false when it could not be started or waited for, with the errno in error (ENOENT:
 // not found).
-[[nodiscard]] bool RunProgramToFile(const std::string& program, const std::vector<std::string>& arguments,
-                                    int outputFd, const std::vector<CEnvironmentChange>& changes, CProgramEnd& end,
+[[nodiscard]] bool RunProgramToFile(const std::string& program, const std::vector<std::string>& arguments, int outputFd,
+                                    const std::vector<CEnvironmentChange>& changes, CProgramEnd& end,
                                     int* error = nullptr);
 
 }  // namespace ostrivane

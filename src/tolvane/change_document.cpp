@@ -188,8 +188,7 @@ bool CChangeDocuments::Filter(const CDocumentJob& job, const std::string& raw, c
 }
 
 void CChangeDocuments::ShowOpenFailure(const std::string& path) {
-  m_front.ShowMessage(m_owner, kDiffCaption, StrPrintf(kCannotOpen, path.c_str()), EMsgIcon::kError,
-                      EMsgButtons::kOk);
+  m_front.ShowMessage(m_owner, kDiffCaption, StrPrintf(kCannotOpen, path.c_str()), EMsgIcon::kError, EMsgButtons::kOk);
 }
 
 }  // namespace ostrivane::tolvane

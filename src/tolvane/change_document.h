@@ -48,8 +48,7 @@ class CChangeDocuments {
 
  private:
   // The tool's report into the raw file.
-  bool RunDiff(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide,
-               const std::string& raw);
+  bool RunDiff(const CDocumentJob& job, const std::string& oldSide, const std::string& newSide, const std::string& raw);
   // The report's kept lines into the document.
   bool Filter(const CDocumentJob& job, const std::string& raw, const std::string& document);
   void ShowOpenFailure(const std::string& path);

@@ -65,8 +65,7 @@ void CCopiedFiles::Prepare(void* owner) {
   m_arrPending.SetSize(0, kListStep);
 }
 
-void CCopiedFiles::Record(const std::string& written, const std::string& relativeFolder,
-                          const std::string& fileName) {
+void CCopiedFiles::Record(const std::string& written, const std::string& relativeFolder, const std::string& fileName) {
   CPacFile file;
   file.m_strSource = written;
   file.m_strTarget = JoinPath(relativeFolder, fileName);
@@ -105,8 +104,8 @@ void CCopiedFiles::GatherOne(void* owner, const CPacFile& file) {
   std::string parent;
   std::string error;
   int failure = 0;
-  bool copied = StaysInside(file.m_strTarget) && ParentOf(target, parent) &&
-                CreateFolderPath(parent, m_strWork, &failure);
+  bool copied =
+      StaysInside(file.m_strTarget) && ParentOf(target, parent) && CreateFolderPath(parent, m_strWork, &failure);
   if (!copied) error = SystemErrorText(failure != 0 ? failure : EINVAL);
   CDirEntry entry;
   if (copied && StatEntry(file.m_strSource, entry, &failure) && entry.kind == EEntryKind::kLink) {

@@ -10,9 +10,7 @@ namespace tv = ostrivane::tolvane;
 
 extern "C" {
 
-__attribute__((visibility("default"))) void BK_SetChangeStrFunc(BK_ChangeStrFunc func) {
-  tv::SetChangeStrFunc(func);
-}
+__attribute__((visibility("default"))) void BK_SetChangeStrFunc(BK_ChangeStrFunc func) { tv::SetChangeStrFunc(func); }
 __attribute__((visibility("default"))) void BK_GetTitle(char* title) { tv::GetTitle(title); }
 __attribute__((visibility("default"))) void BK_GetInfo(char* info) { tv::GetInfo(info); }
 __attribute__((visibility("default"))) void BK_FreeSaveData(BK_SaveData* header) { tv::FreeSaveData(header); }
@@ -32,8 +30,7 @@ __attribute__((visibility("default"))) int BK_InputParamOK(void* owner, BK_SaveD
 }
 __attribute__((visibility("default"))) int BK_OnStandby(void* owner, int testRun, int reverse, int itemNumber,
                                                         int itemCount, const char* src, const char* dst,
-                                                        const char* srcWork, const char* dstWork,
-                                                        BK_SaveData* header) {
+                                                        const char* srcWork, const char* dstWork, BK_SaveData* header) {
   return tv::OnStandby(owner, testRun, reverse, itemNumber, itemCount, src, dst, srcWork, dstWork, header);
 }
 __attribute__((visibility("default"))) int BK_OnStart(void* owner, int testRun, int reverse, int itemNumber,
@@ -49,7 +46,9 @@ __attribute__((visibility("default"))) int BK_OnCopy(const char* srcFile, const 
                                                      const char* fileName) {
   return tv::OnCopy(srcFile, dstFile, srcFolder, dstFolder, relativeFolder, fileName);
 }
-__attribute__((visibility("default"))) void BK_OnEnd(int itemNumber, int itemCount) { tv::OnEnd(itemNumber, itemCount); }
+__attribute__((visibility("default"))) void BK_OnEnd(int itemNumber, int itemCount) {
+  tv::OnEnd(itemNumber, itemCount);
+}
 
 }  // extern "C"
 

@@ -160,8 +160,8 @@ int InputParamOK(void* owner, BK_SaveData* header, int itemNumber, int itemCount
   return 1;
 }
 
-int OnStandby(void* owner, int testRun, int reverse, int itemNumber, int itemCount, const char* src,
-              const char* dst, const char* srcWork, const char* dstWork, BK_SaveData* header) noexcept {
+int OnStandby(void* owner, int testRun, int reverse, int itemNumber, int itemCount, const char* src, const char* dst,
+              const char* srcWork, const char* dstWork, BK_SaveData* header) noexcept {
   return Guarded(0, [&] {
     CTolvaneLibrary& library = CTolvaneLibrary::Instance();
     if (itemNumber == 1) {

@@ -75,10 +75,10 @@ void AllocElementOf(BK_SaveData* element) noexcept;
 void Version(int hostVersion) noexcept;
 int InputParam(void* owner, BK_SaveData* header, int itemNumber, int itemCount) noexcept;
 int InputParamOK(void* owner, BK_SaveData* header, int itemNumber, int itemCount) noexcept;
-int OnStandby(void* owner, int testRun, int reverse, int itemNumber, int itemCount, const char* src,
-              const char* dst, const char* srcWork, const char* dstWork, BK_SaveData* header) noexcept;
-int OnStart(void* owner, int testRun, int reverse, int itemNumber, int itemCount, const char* src,
-            const char* dst, const char* srcWork, const char* dstWork, BK_SaveData* header) noexcept;
+int OnStandby(void* owner, int testRun, int reverse, int itemNumber, int itemCount, const char* src, const char* dst,
+              const char* srcWork, const char* dstWork, BK_SaveData* header) noexcept;
+int OnStart(void* owner, int testRun, int reverse, int itemNumber, int itemCount, const char* src, const char* dst,
+            const char* srcWork, const char* dstWork, BK_SaveData* header) noexcept;
 void OnFinish(int itemNumber, int itemCount) noexcept;
 int OnCopy(const char* srcFile, const char* dstFile, const char* srcFolder, const char* dstFolder,
            const char* relativeFolder, const char* fileName) noexcept;

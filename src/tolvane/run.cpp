@@ -8,7 +8,11 @@
 namespace ostrivane::tolvane {
 
 CTolvaneRun::CTolvaneRun(void* owner, CUnlhaAPI& archiver, ITolvaneFront& front, IClock& clock)
-    : m_owner(owner), m_front(front), m_clock(clock), m_documents(front, owner, clock), m_files(archiver, front, clock) {}
+    : m_owner(owner),
+      m_front(front),
+      m_clock(clock),
+      m_documents(front, owner, clock),
+      m_files(archiver, front, clock) {}
 
 void CTolvaneRun::ShowError(const std::string& text) {
   m_front.ShowMessage(m_owner, kCaption, std::string(kCaption) + "\n" + text, EMsgIcon::kError, EMsgButtons::kOk);
@@ -61,8 +65,7 @@ bool CTolvaneRun::Standby(const std::string& source, const std::string& destinat
   return m_documents.Write(m_document, destinationWork, source);
 }
 
-void CTolvaneRun::Copied(const std::string& written, const std::string& relativeFolder,
-                         const std::string& fileName) {
+void CTolvaneRun::Copied(const std::string& written, const std::string& relativeFolder, const std::string& fileName) {
   m_files.Record(written, relativeFolder, fileName);
 }
 

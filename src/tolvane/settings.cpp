@@ -8,7 +8,15 @@
 namespace ostrivane::tolvane {
 namespace {
 
-enum EElement { kArchiveName, kArchiveFolder, kDocumentFolder, kDocumentName, kDiffFolder, kDiffOptions, kFirstExclusion };
+enum EElement {
+  kArchiveName,
+  kArchiveFolder,
+  kDocumentFolder,
+  kDocumentName,
+  kDiffFolder,
+  kDiffOptions,
+  kFirstExclusion
+};
 
 }  // namespace
 

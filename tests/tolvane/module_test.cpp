@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/plugin_abi.h"
-#include "support/file_checks.h"
 #include "platform/process.h"
+#include "support/file_checks.h"
 #include "support/run_program.h"
 #include "support/tolvane_fixture.h"
 
@@ -91,7 +91,7 @@ TEST_F(TolvaneModule, RunThroughTheExportsPacksTheCopiedFile) {
 
   ASSERT_EQ(standby(nullptr, 0, 0, 1, 1, src.c_str(), dst.c_str(), src.c_str(), dst.c_str(), &copy), 1);
   EXPECT_EQ(module.Get<BK_OnStartProc>("BK_OnStart")(nullptr, 0, 0, 1, 1, src.c_str(), dst.c_str(), src.c_str(),
-                                                      dst.c_str(), &copy),
+                                                     dst.c_str(), &copy),
             1);
   const std::string written = dst + "/a.c";
   EXPECT_EQ(module.Get<BK_OnCopyProc>("BK_OnCopy")("/s/a.c", written.c_str(), src.c_str(), dst.c_str(), "", "a.c"), 1);

@@ -9,8 +9,8 @@
 
 #include "core/lexical_path.h"
 #include "core/str_format.h"
-#include "support/file_checks.h"
 #include "platform/process.h"
+#include "support/file_checks.h"
 #include "support/run_program.h"
 #include "support/tolvane_fixture.h"
 #include "support/tree_builder.h"
@@ -146,8 +146,7 @@ TEST_F(TolvaneRun, OneItemWritesTheDocumentAndPacksExactlyTheCopiedFiles) {
   EXPECT_EQ(expected.find("object"), std::string::npos);
   EXPECT_FALSE(Exists(document + "_w"));
 
-  EXPECT_EQ(OnStart(nullptr, 0, 0, 1, 1, Src(1).c_str(), Dst(1).c_str(), Src(1).c_str(), Dst(1).c_str(), &m_block),
-            1);
+  EXPECT_EQ(OnStart(nullptr, 0, 0, 1, 1, Src(1).c_str(), Dst(1).c_str(), Src(1).c_str(), Dst(1).c_str(), &m_block), 1);
   EXPECT_EQ(Copy(1, "", "main.c"), 1);
   EXPECT_EQ(Copy(1, "sub", "util.c"), 1);
   EXPECT_EQ(Copy(1, "", "image.bin"), 1);
@@ -160,8 +159,8 @@ TEST_F(TolvaneRun, OneItemWritesTheDocumentAndPacksExactlyTheCopiedFiles) {
   const test::CProgramResult listed = test::RunProgram(FindProgramOnPath("lha"), {"l", Archive()});
   EXPECT_NE(listed.out.find("sub/util.c"), std::string::npos) << listed.out;
   EXPECT_EQ(Unpacked(Archive()), (std::vector<CTreeRow>{{"image.bin", std::string("\0\1\2new", 6)},
-                                                         {"main.c", "int main() {\r\n  return 1;\r\n}\r\n"},
-                                                         {"sub/util.c", "new file\n"}}));
+                                                        {"main.c", "int main() {\r\n  return 1;\r\n}\r\n"},
+                                                        {"sub/util.c", "new file\n"}}));
   EXPECT_TRUE(m_front.messages.empty()) << MessageTexts()[0];
   EXPECT_EQ(m_front.notices.back(), kPackingNotice);
   EXPECT_EQ(m_front.closedNotices, 2);
@@ -208,8 +207,8 @@ TEST_F(TolvaneRun, StateEndsWithItsRun) {
   // Run C: item 1 is refused; item 2 of the same run does nothing either.
   m_settings.archiveFolder.clear();
   EXPECT_EQ(Standby(1, 2, Block()), 0);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(kCaption) + "\n" +
-                                                     StrPrintf(kArchiveFolderEmpty, "")});
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{std::string(kCaption) + "\n" + StrPrintf(kArchiveFolderEmpty, "")});
   EXPECT_EQ(Standby(2, 2, m_block), 1);
   EXPECT_EQ(Copy(2, "", "b.c"), 1);
   OnEnd(1, 2);
@@ -265,8 +264,9 @@ TEST_F(TolvaneRun, EachItemGathersItsOwnFilesAndFailuresDoNotStopTheRest) {
   OnFinish(2, 2);
   ASSERT_EQ(m_front.messages.size(), 1u);
   EXPECT_EQ(m_front.messages[0].icon, EMsgIcon::kInformation);
-  EXPECT_EQ(m_front.messages[0].text.rfind(StrPrintf(kCopyFailed, vanished.c_str(), (work + "/files/vanished.c").c_str()), 0),
-            0u)
+  EXPECT_EQ(
+      m_front.messages[0].text.rfind(StrPrintf(kCopyFailed, vanished.c_str(), (work + "/files/vanished.c").c_str()), 0),
+      0u)
       << m_front.messages[0].text;
   OnEnd(1, 2);
   EXPECT_EQ(Unpacked(Archive()),
@@ -360,7 +360,8 @@ TEST_F(TolvaneRun, RefusedSettingsStopTheRunWithTheirMessage) {
       {[&](CTolvaneSettings& s) { s.diffFolder = " " + m_dir / "none" + " "; },
        StrPrintf(kDiffMissing, (m_dir / "none/diff").c_str())},
       // A folder named diff is no program.
-      {[&](CTolvaneSettings& s) { s.diffFolder = toolFolder; }, StrPrintf(kDiffMissing, (toolFolder + "/diff").c_str())},
+      {[&](CTolvaneSettings& s) { s.diffFolder = toolFolder; },
+       StrPrintf(kDiffMissing, (toolFolder + "/diff").c_str())},
   };
   for (const Case& c : cases) {
     CTolvaneSettings settings = m_settings;
@@ -398,8 +399,7 @@ TEST_F(TolvaneRun, OldAndBrokenBlocksAreRefusedCleanly) {
   };
   for (const Case& c : cases) {
     m_front.messages.clear();
-    EXPECT_EQ(OnStandby(nullptr, 0, 0, 1, 1, Src(1).c_str(), Dst(1).c_str(), Src(1).c_str(), Dst(1).c_str(),
-                        c.block),
+    EXPECT_EQ(OnStandby(nullptr, 0, 0, 1, 1, Src(1).c_str(), Dst(1).c_str(), Src(1).c_str(), Dst(1).c_str(), c.block),
               0);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(kCaption) + "\n" + c.message});
   }
@@ -422,7 +422,8 @@ TEST_F(TolvaneRun, OldAndBrokenBlocksAreRefusedCleanly) {
 TEST_F(TolvaneRun, DiffFailuresLinksAndExclusions) {
   test::WriteFileBytes(m_dir / "outside.c", "SECRET CONTENT\n");
   Trees(1,
-        {{"a.c", "Only in text\n   Only in indented\n"}, {"link.c", m_dir / "outside.c", 0, S_IFLNK | 0777},
+        {{"a.c", "Only in text\n   Only in indented\n"},
+         {"link.c", m_dir / "outside.c", 0, S_IFLNK | 0777},
          {"extra.c", "x\n"}},
         {{"a.c", "old\n"}, {"link.c", "plain file\n"}});
   m_settings.diffOptions = "-r --bogus-option";
@@ -445,8 +446,7 @@ TEST_F(TolvaneRun, DiffFailuresLinksAndExclusions) {
   EXPECT_NE(document.find("--- old side\r\n+++ new side\r\n"), std::string::npos) << document;
   EXPECT_NE(document.find("+Only in text"), std::string::npos) << document;
   EXPECT_NE(document.find("+   Only in indented"), std::string::npos) << document;
-  EXPECT_NE(document.find("File old side is a regular file while file new side is a symbolic link"),
-            std::string::npos)
+  EXPECT_NE(document.find("File old side is a regular file while file new side is a symbolic link"), std::string::npos)
       << document;
   OnEnd(1, 1);
 }
@@ -458,8 +458,9 @@ TEST_F(TolvaneRun, UnwritableReportOrDocument) {
   MakeFolder(m_dir / "docs");
   MakeFolder(Doc(std::string(kDocument) + "_w"));
   EXPECT_EQ(Standby(1, 1, Block()), 0);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(kCaption) + "\n" +
-                                                     StrPrintf(kCannotCreate, Doc(std::string(kDocument) + "_w").c_str())});
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{std::string(kCaption) + "\n" +
+                                     StrPrintf(kCannotCreate, Doc(std::string(kDocument) + "_w").c_str())});
   ::rmdir(Doc(std::string(kDocument) + "_w").c_str());
 
   m_front.messages.clear();
@@ -489,10 +490,9 @@ TEST_F(TolvaneRun, LinksStayLinksAndNothingLandsOutsideTheWorkFolder) {
   EXPECT_FALSE(Exists(m_dir / "tmp/a.c"));
   const std::string into = MakeFolder(m_dir / "unpacked");
   ASSERT_EQ(test::RunProgram(FindProgramOnPath("lha"), {"xqw=" + into, Archive()}).status, 0);
-  EXPECT_EQ(test::ReadTree(into), (std::vector<CTreeRow>{{"a.c", "a\n", test::LStat(into + "/a.c").st_mtime,
-                                                           S_IFREG | 0644},
-                                                          {"l.c", "a.c", test::LStat(into + "/l.c").st_mtime,
-                                                           S_IFLNK | 0777}}));
+  EXPECT_EQ(test::ReadTree(into),
+            (std::vector<CTreeRow>{{"a.c", "a\n", test::LStat(into + "/a.c").st_mtime, S_IFREG | 0644},
+                                   {"l.c", "a.c", test::LStat(into + "/l.c").st_mtime, S_IFLNK | 0777}}));
 }
 
 // Without a diff on the path the run is refused before anything is compared.

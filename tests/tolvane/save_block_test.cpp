@@ -1,11 +1,12 @@
 // The saved block: the memory functions, the settings written and read back, and blocks
 // of every release, broken ones included, read without leaving the array.
+#include "tolvane/save_block.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "support/tolvane_fixture.h"
-#include "tolvane/save_block.h"
 #include "tolvane/settings.h"
 #include "tolvane/texts.h"
 

@@ -1,5 +1,7 @@
 // The settings dialog's logic and the settings exports: the exclusion list, the reset,
 // the previews, the OK check, and how BK_InputParam and BK_InputParamOK treat blocks.
+#include "tolvane/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,7 +10,6 @@
 #include "support/tolvane_fixture.h"
 #include "tolvane/library.h"
 #include "tolvane/save_block.h"
-#include "tolvane/settings.h"
 #include "tolvane/settings_form.h"
 #include "tolvane/stderr_front.h"
 #include "tolvane/texts.h"

@@ -50,7 +50,9 @@ CRawBlock::CRawBlock(int32_t param1, int32_t param2, int32_t param3, int32_t par
   m_payloads.reserve(64);
 }
 
-CRawBlock& CRawBlock::Text(const std::string& text) { return Bytes(text + '\0', static_cast<int32_t>(text.size() + 1)); }
+CRawBlock& CRawBlock::Text(const std::string& text) {
+  return Bytes(text + '\0', static_cast<int32_t>(text.size() + 1));
+}
 
 CRawBlock& CRawBlock::Bytes(const std::string& bytes, int32_t size) {
   m_payloads.push_back(bytes);
@@ -101,8 +103,7 @@ void TestExpansion(const char* text, char* output, int outputSize, char* missing
 
 void SetSourceFolder(const std::string& folder) { g_sourceFolder = folder; }
 
-CTolvaneTest::CTolvaneTest()
-    : m_tmp("TMPDIR", (m_dir / "tmp").c_str()) {
+CTolvaneTest::CTolvaneTest() : m_tmp("TMPDIR", (m_dir / "tmp").c_str()) {
   m_clock.SetNow(LocalUnixTime(2007, 6, 11, 10, 20, 30));
   ::mkdir((m_dir / "tmp").c_str(), 0700);
   tolvane::CTolvaneLibrary& library = tolvane::CTolvaneLibrary::Instance();
