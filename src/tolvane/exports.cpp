@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "core/plugin_abi.h"
-#include "tolvane/library.h"
+#include "tolvane/entry_points.h"
 
 namespace tv = ostrivane::tolvane;
 

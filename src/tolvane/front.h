@@ -9,7 +9,7 @@
 
 namespace ostrivane::tolvane {
 
-class CSettingsForm;
+class CSetParam;
 
 class ITolvaneFront {
  public:
@@ -20,7 +20,7 @@ class ITolvaneFront {
                                  EMsgButtons buttons) = 0;
   // Shows the settings dialog over form; true when it ended with OK (the form's check
   // passed), false when cancelled. The form holds the entries either way.
-  virtual bool EditSettings(void* owner, CSettingsForm& form) = 0;
+  virtual bool EditSettings(void* owner, CSetParam& form) = 0;
   // A notice that stays while a step works; closed by CloseNotice.
   virtual void OpenNotice(void* owner, const std::string& text) = 0;
   virtual void CloseNotice() = 0;

@@ -37,7 +37,7 @@ EMsgAnswer CStderrFront::ShowMessage(void*, const std::string& caption, const st
   return SafeAnswer(buttons);
 }
 
-bool CStderrFront::EditSettings(void*, CSettingsForm&) {
+bool CStderrFront::EditSettings(void*, CSetParam&) {
   WriteLine(std::string(), "設定画面は表示できません (no display): 設定は変更されません");
   return false;
 }

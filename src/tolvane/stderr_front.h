@@ -11,7 +11,7 @@ class CStderrFront final : public ITolvaneFront {
  public:
   EMsgAnswer ShowMessage(void* owner, const std::string& caption, const std::string& text, EMsgIcon icon,
                          EMsgButtons buttons) override;
-  bool EditSettings(void* owner, CSettingsForm& form) override;
+  bool EditSettings(void* owner, CSetParam& form) override;
   void OpenNotice(void* owner, const std::string& text) override;
   void CloseNotice() override {}
   void ShowOutdatedHost() override;

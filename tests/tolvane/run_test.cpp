@@ -14,10 +14,11 @@
 #include "support/run_program.h"
 #include "support/tolvane_fixture.h"
 #include "support/tree_builder.h"
-#include "tolvane/library.h"
+#include "tolvane/entry_points.h"
 #include "tolvane/save_block.h"
 #include "tolvane/settings.h"
 #include "tolvane/texts.h"
+#include "tolvane/tolvane_app.h"
 
 namespace ostrivane::tolvane {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(TolvaneRun, OneItemWritesTheDocumentAndPacksExactlyTheCopiedFiles) {
   EXPECT_EQ(m_front.closedNotices, 2);
   // The work folder is gone, and the run with it.
   EXPECT_TRUE(TempEntries().empty());
-  EXPECT_EQ(CTolvaneLibrary::Instance().Run(), nullptr);
+  EXPECT_EQ(CTolvaneApp::Instance().Run(), nullptr);
 }
 
 TEST_F(TolvaneRun, NothingChangedLeavesNoDocumentAndNoArchive) {
@@ -247,10 +248,10 @@ TEST_F(TolvaneRun, EachItemGathersItsOwnFilesAndFailuresDoNotStopTheRest) {
   EXPECT_EQ(Copy(1, "d", "same.c"), 1);
   EXPECT_EQ(Copy(1, "", "one.c"), 1);
   OnFinish(1, 2);
-  const std::string work = CTolvaneLibrary::Instance().Run()->Files().WorkFolder();
+  const std::string work = CTolvaneApp::Instance().Run()->Files().WorkFolder();
   ASSERT_FALSE(work.empty());
   EXPECT_EQ(test::LStat(work).st_mode & 07777, 0700u);
-  EXPECT_TRUE(CTolvaneLibrary::Instance().Run()->Files().Pending().IsEmpty());
+  EXPECT_TRUE(CTolvaneApp::Instance().Run()->Files().Pending().IsEmpty());
 
   ASSERT_EQ(Standby(2, 2, m_block), 1);
   // A file gone before it could be gathered, between two that are there.
@@ -284,7 +285,7 @@ TEST_F(TolvaneRun, WorkFolderIsNeverAnExistingEntry) {
   ASSERT_EQ(Standby(1, 1, Block()), 1);
   EXPECT_EQ(Copy(1, "", "a.c"), 1);
   OnFinish(1, 1);
-  EXPECT_EQ(CTolvaneLibrary::Instance().Run()->Files().WorkFolder(), m_dir / "tmp/def_lz2");
+  EXPECT_EQ(CTolvaneApp::Instance().Run()->Files().WorkFolder(), m_dir / "tmp/def_lz2");
   OnEnd(1, 1);
   EXPECT_TRUE(test::ReadTree(elsewhere).empty());
   EXPECT_EQ(TempEntries(), (std::vector<std::string>{"def_lz0", "def_lz1"}));
@@ -318,7 +319,7 @@ TEST_F(TolvaneRun, ExistingArchiveIsAddedToReplacedOrKept) {
   EXPECT_EQ(Unpacked(Archive()), (std::vector<CTreeRow>{{"new.c", "new\n"}}));
 
   const std::string before = ReadFileBytes(Archive());
-  CTolvaneLibrary::Instance().SetArchiverPath(OSTRIVANE_FAILING_UNLHA);
+  CTolvaneApp::Instance().SetArchiverPath(OSTRIVANE_FAILING_UNLHA);
   m_front.messages.clear();
   m_front.answers = {EMsgAnswer::kYes};
   runItem(1);

@@ -8,11 +8,12 @@
 
 #include "core/str_format.h"
 #include "support/tolvane_fixture.h"
-#include "tolvane/library.h"
+#include "tolvane/entry_points.h"
 #include "tolvane/save_block.h"
-#include "tolvane/settings_form.h"
+#include "tolvane/set_param.h"
 #include "tolvane/stderr_front.h"
 #include "tolvane/texts.h"
+#include "tolvane/tolvane_app.h"
 
 namespace ostrivane::tolvane {
 namespace {
@@ -21,13 +22,13 @@ using test::CRawBlock;
 
 class TolvaneSettings : public test::CTolvaneTest {
  protected:
-  CSettingsForm Form(const CTolvaneSettings& settings = CTolvaneSettings::Defaults()) {
-    return CSettingsForm(settings, CTolvaneLibrary::Instance().Expansion(), m_clock);
+  CSetParam Form(const CTolvaneSettings& settings = CTolvaneSettings::Defaults()) {
+    return CSetParam(settings, CTolvaneApp::Instance().Expansion(), m_clock);
   }
 };
 
 TEST_F(TolvaneSettings, ExclusionListStaysSortedAndUnique) {
-  CSettingsForm form = Form();
+  CSetParam form = Form();
   EXPECT_EQ(form.Exclusions(), (std::vector<std::string>{"Binary files", "Only in"}));
   EXPECT_EQ(form.Selection(), 0);
   form.m_strNewExclusion = "Only in";
@@ -63,7 +64,7 @@ TEST_F(TolvaneSettings, ResetTouchesOnlyTheDocumentPartAndOnlyOnYes) {
   settings.documentFolder = "/d";
   settings.diffOptions = "-q";
   settings.exclusions = {"zzz"};
-  CSettingsForm form = Form(settings);
+  CSetParam form = Form(settings);
   form.m_strNewExclusion = "typed";
   m_front.answers = {EMsgAnswer::kNo, EMsgAnswer::kYes};
   EXPECT_FALSE(form.ResetDocumentPart(m_front, nullptr));
@@ -86,7 +87,7 @@ TEST_F(TolvaneSettings, PreviewsExpandAndDateAndControlsFollowTheFlags) {
   test::SetSourceFolder("/data/src");
   CTolvaneSettings settings = CTolvaneSettings::Defaults();
   settings.archiveFolder = "  /backup/<{NAME}/  ";
-  CSettingsForm form = Form(settings);
+  CSetParam form = Form(settings);
   EXPECT_EQ(form.ArchiveFolderPreview(), "/backup/named");
   EXPECT_EQ(form.ArchiveNamePreview(), "pac_20070611_Diff");
   EXPECT_EQ(form.DocumentFolderPreview(), "/data/src/source_History");
@@ -126,7 +127,7 @@ TEST_F(TolvaneSettings, ConfirmingUnchangedDefaultsWritesFormatFiveWithEightElem
   block.param5 = 9;
   // The dialog is refused once for the empty folder, then the folder is typed.
   int shown = 0;
-  m_front.dialog = [&](CSettingsForm& form) {
+  m_front.dialog = [&](CSetParam& form) {
     if (!form.ConfirmOk(m_front, nullptr)) form.Values().archiveFolder = "/backup";
     ++shown;
     return true;
@@ -165,7 +166,7 @@ TEST_F(TolvaneSettings, CancelAndLaterItemsLeaveTheBlockAlone) {
   BK_SaveData block{};
   ASSERT_TRUE(WriteSettings(settings, block));
   void* const array = block.data;
-  m_front.dialog = [](CSettingsForm& form) {
+  m_front.dialog = [](CSetParam& form) {
     form.Values().archiveFolder = "/changed";
     return false;
   };
@@ -186,7 +187,7 @@ TEST_F(TolvaneSettings, DialogOpensOldBlocksWithTheirSettingsAndDefaults) {
   CRawBlock formatThree(3, 0, 1, 2);
   for (const char* text : {"n", "/f", "/df", "dn", "", "-r", "Only", "Binary"}) formatThree.Text(text);
   std::vector<std::vector<std::string>> seen;
-  m_front.dialog = [&](CSettingsForm& form) {
+  m_front.dialog = [&](CSetParam& form) {
     seen.push_back(form.Exclusions());
     seen.back().push_back(form.Values().archiveName);
     return false;
@@ -210,7 +211,7 @@ TEST_F(TolvaneSettings, TitleInfoAndTheOutdatedHostNotice) {
   EXPECT_EQ(std::string(info), kDescription);
 
   // A program that never said it is current gets the notice once.
-  CTolvaneLibrary::Instance().m_bHostCurrent = false;
+  CTolvaneApp::Instance().m_bHostCurrent = false;
   Version(1);
   GetTitle(title);
   GetTitle(title);
@@ -227,7 +228,7 @@ TEST(TolvaneHeadless, QuestionsTakeTheSafeAnswerAndTheDialogIsCancelled) {
   EXPECT_EQ(front.ShowMessage(nullptr, "", "!", EMsgIcon::kError, EMsgButtons::kOk), EMsgAnswer::kOk);
   test::CFakeClock clock;
   CExpansion expansion;
-  CSettingsForm form(CTolvaneSettings::Defaults(), expansion, clock);
+  CSetParam form(CTolvaneSettings::Defaults(), expansion, clock);
   EXPECT_FALSE(front.EditSettings(nullptr, form));
 }
 

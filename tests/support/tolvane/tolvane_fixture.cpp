@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "core/lexical_path.h"
-#include "tolvane/library.h"
+#include "tolvane/entry_points.h"
 #include "tolvane/stderr_front.h"
+#include "tolvane/tolvane_app.h"
 #include "unlha/unlha32.h"
 
 namespace ostrivane::test {
@@ -37,7 +38,7 @@ EMsgAnswer CRecordingFront::ShowMessage(void*, const std::string& caption, const
   return answer;
 }
 
-bool CRecordingFront::EditSettings(void* owner, tolvane::CSettingsForm& form) {
+bool CRecordingFront::EditSettings(void* owner, tolvane::CSetParam& form) {
   if (dialog && !dialog(form)) return false;
   return form.ConfirmOk(*this, owner);
 }
@@ -106,7 +107,7 @@ void SetSourceFolder(const std::string& folder) { g_sourceFolder = folder; }
 CTolvaneTest::CTolvaneTest() : m_tmp("TMPDIR", (m_dir / "tmp").c_str()) {
   m_clock.SetNow(LocalUnixTime(2007, 6, 11, 10, 20, 30));
   ::mkdir((m_dir / "tmp").c_str(), 0700);
-  tolvane::CTolvaneLibrary& library = tolvane::CTolvaneLibrary::Instance();
+  tolvane::CTolvaneApp& library = tolvane::CTolvaneApp::Instance();
   library.SetArchiverPath(ArchiverPath());
   library.SetFront(&m_front);
   library.SetClock(&m_clock);
@@ -118,11 +119,11 @@ CTolvaneTest::CTolvaneTest() : m_tmp("TMPDIR", (m_dir / "tmp").c_str()) {
 
 CTolvaneTest::~CTolvaneTest() {
   EndRun();
-  tolvane::CTolvaneLibrary& library = tolvane::CTolvaneLibrary::Instance();
+  tolvane::CTolvaneApp& library = tolvane::CTolvaneApp::Instance();
   library.SetFront(nullptr);
   library.SetClock(nullptr);
 }
 
-void CTolvaneTest::EndRun() { tolvane::CTolvaneLibrary::Instance().EndRun(); }
+void CTolvaneTest::EndRun() { tolvane::CTolvaneApp::Instance().EndRun(); }
 
 }  // namespace ostrivane::test

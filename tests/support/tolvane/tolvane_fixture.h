@@ -14,7 +14,7 @@
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "tolvane/front.h"
-#include "tolvane/settings_form.h"
+#include "tolvane/set_param.h"
 
 namespace ostrivane::test {
 
@@ -29,7 +29,7 @@ class CRecordingFront final : public tolvane::ITolvaneFront {
  public:
   EMsgAnswer ShowMessage(void* owner, const std::string& caption, const std::string& text, EMsgIcon icon,
                          EMsgButtons buttons) override;
-  bool EditSettings(void* owner, tolvane::CSettingsForm& form) override;
+  bool EditSettings(void* owner, tolvane::CSetParam& form) override;
   void OpenNotice(void* owner, const std::string& text) override { notices.push_back(text); }
   void CloseNotice() override { ++closedNotices; }
   void ShowOutdatedHost() override { ++outdatedNotices; }
@@ -38,7 +38,7 @@ class CRecordingFront final : public tolvane::ITolvaneFront {
   std::deque<EMsgAnswer> answers;
   // What the dialog does with the form; it ends with OK when this returns true and the
   // form's check passes. Unset: OK without changes.
-  std::function<bool(tolvane::CSettingsForm&)> dialog;
+  std::function<bool(tolvane::CSetParam&)> dialog;
   std::vector<CShownMessage> messages;
   std::vector<std::string> notices;
   int closedNotices = 0;

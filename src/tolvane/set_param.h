@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tt_sort_array.h"
 #include "platform/clock.h"
 #include "tolvane/expansion.h"
 #include "tolvane/front.h"
@@ -13,16 +14,19 @@
 
 namespace ostrivane::tolvane {
 
-class CSettingsForm {
+class CSetParam {
  public:
-  CSettingsForm(const CTolvaneSettings& settings, const CExpansion& expansion, IClock& clock);
+  CSetParam(const CTolvaneSettings& settings, const CExpansion& expansion, IClock& clock);
 
-  // The entries as typed (unexpanded); values().exclusions is the list as shown.
+  // The entries as typed (unexpanded), but for the exclusion strings, which are kept in
+  // the list below.
   CTolvaneSettings& Values() { return m_values; }
   const CTolvaneSettings& Values() const { return m_values; }
+  // The entries with the exclusion strings in list order: what OK stores.
+  CTolvaneSettings Result() const;
 
   // The exclusion list: sorted byte for byte, each string once; the selected line or -1.
-  const std::vector<std::string>& Exclusions() const { return m_values.exclusions; }
+  std::vector<std::string> Exclusions() const;
   int Selection() const { return m_nSelection; }
   void Select(int index);
   // The text of the new-exclusion box.
@@ -53,9 +57,11 @@ class CSettingsForm {
 
  private:
   void Refill(int wanted);
+  void FillExclusions(const std::vector<std::string>& strings);
   std::string Preview(const std::string& text, bool dated) const;
 
   CTolvaneSettings m_values;
+  TTStrSortSingleArray m_exclusions;
   const CExpansion& m_expansion;
   IClock& m_clock;
   int m_nSelection = -1;
