@@ -148,8 +148,10 @@ endfunction()
 # test. A folder named after a layer tests that layer: it links the layer's library and
 # sees that layer and those below it. Any other folder holds whole-program tests, which
 # see every layer and link what LIBS names. The environment points HOME, XDG_* and
-# OSTRIVANE_HOME into the build tree so that no test can reach the real home; tests that
-# need their own folders make them.
+# OSTRIVANE_HOME into the build tree so that no test can reach the real home, and the
+# plug-in folder to one that holds none, so that the plug-ins built beside the programs
+# change no document a test writes; tests that need their own folders or plug-ins make
+# them.
 function(ostrivane_tests name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -179,7 +181,8 @@ function(ostrivane_tests name)
   set(env
     "HOME=${home}" "XDG_CONFIG_HOME=${home}/config" "XDG_DATA_HOME=${home}/data"
     "XDG_CACHE_HOME=${home}/cache" "XDG_RUNTIME_DIR=${home}/run" "OSTRIVANE_HOME=${home}/ostrivane"
-    "TZ=Asia/Tokyo" "LC_ALL=C.UTF-8" "OSTRIVANE_BIN=${PROJECT_BINARY_DIR}/bin")
+    "TZ=Asia/Tokyo" "LC_ALL=C.UTF-8" "OSTRIVANE_BIN=${PROJECT_BINARY_DIR}/bin"
+    "OSTRIVANE_PLUGIN_DIR=${home}/no-plugins")
   # Run through env(1) so the whole environment reaches every test process.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)

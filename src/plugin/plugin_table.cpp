@@ -23,6 +23,8 @@ bool SplitPluginName(const std::string& file, const std::string& extension, std:
 }  // namespace
 
 std::string PluginFolder() {
+  std::string chosen = EnvironmentValue("OSTRIVANE_PLUGIN_DIR");
+  if (!chosen.empty()) return chosen;
   const std::string program = ExecutableFolder();
   if (LastComponent(program) == "bin") {
     const std::string installed = JoinPath(ParentPath(program), "lib/ostrivane");

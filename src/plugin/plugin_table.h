@@ -18,8 +18,9 @@ namespace ostrivane {
 // The extension of a plug-in file.
 constexpr const char kPluginExtension[] = "osv";
 
-// Where the plug-ins lie: the program's folder, or for a program installed in
-// <prefix>/bin, <prefix>/lib/ostrivane when that folder exists.
+// Where the plug-ins lie: $OSTRIVANE_PLUGIN_DIR when it is set and not empty; else the
+// program's folder, or for a program installed in <prefix>/bin, <prefix>/lib/ostrivane
+// when that folder exists.
 std::string PluginFolder();
 
 class CPluginTable final : public IPluginTable {

@@ -76,9 +76,10 @@ void CQuorvelinApp::SetUpSettings() {
 
 // The first document of the process also brings the favourite and the histories.
 void CQuorvelinApp::FirstReset() {
+  LoadPlugins();
   m_pDefaults = std::make_unique<CDefaultsFile>(CDefaultsFile::PathIn(m_settings.SettingsFolder()), m_clock,
                                                 CDefaultsLinks{
-                                                    .plugins = nullptr,
+                                                    .plugins = &m_plugins,
                                                     .trace = &m_trace,
                                                     .host = &m_host,
                                                     .quiet = m_cmdInfo.m_bQuiet,
@@ -86,6 +87,19 @@ void CQuorvelinApp::FirstReset() {
   m_pDefaults->Read();
   m_doc.m_nReadVersion = m_pDefaults->m_nReadVersion;
   m_doc.OnNewDocument();
+}
+
+// One plug-in that cannot be loaded leaves the program without any; the user is told
+// which and why, and the program goes on.
+void CQuorvelinApp::LoadPlugins() {
+  std::string failure;
+  if (m_plugins.LoadFolder(PluginFolder(), m_clock, failure) || failure.empty()) return;
+  m_trace.WriteStampedLine(failure);
+  if (m_cmdInfo.m_bQuiet) {
+    std::fprintf(stderr, "ostrivane: %s\n", failure.c_str());
+  } else {
+    m_host.ShowMessage(failure, EMsgIcon::kError, EMsgButtons::kOk);
+  }
 }
 
 // A document that cannot be opened is told, and the program goes on with a new one;

@@ -9,6 +9,7 @@
 #include "diag/trace_log.h"
 #include "platform/clock.h"
 #include "platform/work_folders.h"
+#include "plugin/plugin_table.h"
 #include "settings/app_settings.h"
 #include "settings/command_line.h"
 #include "settings/defaults_file.h"
@@ -54,6 +55,7 @@ class CQuorvelinApp {
  private:
   void SetUpSettings();
   void FirstReset();
+  void LoadPlugins();
   bool OpenFirstDocument();
   void ShowMainWindow();
 
@@ -62,7 +64,9 @@ class CQuorvelinApp {
   CWidgetMessageHost m_host;
   CxLogFile m_trace;
   CWorkFolders m_workFolders;
-  CQuorvelinDoc m_doc;
+  // The loaded plug-ins outlive every document and selection that holds their blocks.
+  CPluginTable m_plugins;
+  CQuorvelinDoc m_doc{&m_plugins};
   CUserCommandLineInfo m_cmdInfo;
   std::unique_ptr<CDefaultsFile> m_pDefaults;
   std::unique_ptr<CMainFrame> m_pMainWnd;

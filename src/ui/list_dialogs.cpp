@@ -1,45 +1,14 @@
 #include "ui/list_dialogs.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QMessageBox>
 
+#include "ui/ask_user.h"
 #include "ui/list_apply_dialog.h"
 #include "ui/list_item_picker.h"
 #include "ui/qt_text.h"
 
 namespace ostrivane::ui {
 namespace {
-
-QMessageBox::Icon BoxIcon(EMsgIcon icon) {
-  switch (icon) {
-    case EMsgIcon::kError: return QMessageBox::Critical;
-    case EMsgIcon::kWarning: return QMessageBox::Warning;
-    case EMsgIcon::kQuestion: return QMessageBox::Question;
-    case EMsgIcon::kInformation: return QMessageBox::Information;
-    case EMsgIcon::kNone: break;
-  }
-  return QMessageBox::NoIcon;
-}
-
-QMessageBox::StandardButtons BoxButtons(EMsgButtons buttons) {
-  switch (buttons) {
-    case EMsgButtons::kOk: return QMessageBox::Ok;
-    case EMsgButtons::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case EMsgButtons::kYesNo: return QMessageBox::Yes | QMessageBox::No;
-    case EMsgButtons::kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-  }
-  return QMessageBox::Ok;
-}
-
-EMsgAnswer Answer(int button) {
-  switch (button) {
-    case QMessageBox::Yes: return EMsgAnswer::kYes;
-    case QMessageBox::No: return EMsgAnswer::kNo;
-    case QMessageBox::Ok: return EMsgAnswer::kOk;
-    default: return EMsgAnswer::kCancel;
-  }
-}
 
 // "description|pattern|...||" as the file dialogs of the Windows program took it, in
 // Qt's form; "*.*" there means every file, with or without an extension.
@@ -59,9 +28,7 @@ QString QtFilter(const std::string& filter) {
 CListDialogs ListDialogsFor(QWidget* parent) {
   CListDialogs dialogs;
   dialogs.ask = [parent](const std::string& text, EMsgIcon icon, EMsgButtons buttons) {
-    QMessageBox box(BoxIcon(icon), QGuiApplication::applicationDisplayName(), ToQt(text),
-                    BoxButtons(buttons), parent);
-    return Answer(box.exec());
+    return AskUser(parent, text, icon, buttons);
   };
   dialogs.chooseFolder = [parent](const std::string& title,
                                   const std::string& start) -> std::optional<std::string> {

@@ -55,6 +55,7 @@ class CliPluginTest : public ::testing::Test {
   CProgramResult Cli(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) const {
     env["OSTRIVANE_HOME"] = m_home;
     env["OSV_TEST_RECORD"] = m_record;
+    env["OSTRIVANE_PLUGIN_DIR"] = "";  // the plug-ins placed beside this copy of the program
     return test::RunProgram(m_cli, args, env);
   }
   void Ok(const std::vector<std::string>& args) const {
