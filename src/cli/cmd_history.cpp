@@ -117,7 +117,7 @@ class CHistoryCommand {
   CCopyBuffers m_buffers;
   CRefusingReporter m_reporter;
   CSharedLibrary m_library;
-  CUnlhaAPI m_unlha{m_library, LibraryPathBesideProgram()};
+  CUnlhaAPI m_unlha{m_library, LibraryPathOfProgram()};
   CUnlhaArchiver m_archiver{m_unlha, m_clock, nullptr};
   CStandardErrorMessages m_cleanUpMessages;
   // Declared after the archiver it uses, so its work folder is gone before the library.

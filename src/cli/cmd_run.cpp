@@ -103,7 +103,7 @@ CRunResult RunDocument(CCliDocument& document, CRunOptions& options, IRunHost& h
   CRunFlag runFlag{1};
   CRunGenerationStore generations;
   CSharedLibrary unlhaLibrary;
-  CUnlhaAPI unlha(unlhaLibrary, LibraryPathBesideProgram());
+  CUnlhaAPI unlha(unlhaLibrary, LibraryPathOfProgram());
   CUnlhaArchiver archiver(unlha, clock, options.terminal.quiet ? nullptr : &host);
   TellPluginsLeftOut(document, host);
   CRunPlugins plugins(document.Plugins().Host());

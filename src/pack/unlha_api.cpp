@@ -38,6 +38,6 @@ void CUnlhaAPI::Unload() {
   m_library.Close();
 }
 
-std::string LibraryPathBesideProgram() { return JoinPath(ExecutableFolder(), UNLHA32_LIBRARY_NAME); }
+std::string LibraryPathOfProgram() { return JoinPath(ProgramLibraryFolder(), UNLHA32_LIBRARY_NAME); }
 
 }  // namespace ostrivane

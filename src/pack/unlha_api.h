@@ -11,8 +11,8 @@ namespace ostrivane {
 
 class CUnlhaAPI {
  public:
-  // library: what loads the file; path: the library's full path (the program's folder
-  // and UNLHA32_LIBRARY_NAME, see LibraryPathBesideProgram).
+  // library: what loads the file; path: the library's full path (the program's
+  // library folder and UNLHA32_LIBRARY_NAME, see LibraryPathOfProgram).
   CUnlhaAPI(ISharedLibrary& library, std::string path) : m_library(library), m_strPath(std::move(path)) {}
   ~CUnlhaAPI() { Unload(); }
   CUnlhaAPI(const CUnlhaAPI&) = delete;
@@ -42,7 +42,7 @@ class CUnlhaAPI {
   PFN_UnlhaGetRunning m_pGetRunning = nullptr;
 };
 
-// The archiver library's path in the program's folder.
-std::string LibraryPathBesideProgram();
+// The archiver library's path in the program's library folder (ProgramLibraryFolder).
+std::string LibraryPathOfProgram();
 
 }  // namespace ostrivane

@@ -55,6 +55,16 @@ std::string ExecutableTitle() {
   return name;
 }
 
+std::string ProgramLibraryFolder() {
+  const std::string program = ExecutableFolder();
+  if (LastComponent(program) == "bin") {
+    const std::string installed = JoinPath(ParentPath(program), "lib/ostrivane");
+    struct stat info {};
+    if (::stat(installed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return installed;
+  }
+  return program;
+}
+
 std::string SettingsFolder() {
   std::string home = EnvironmentValue("OSTRIVANE_HOME");
   if (!home.empty()) {

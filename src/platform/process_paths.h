@@ -8,6 +8,9 @@ namespace ostrivane {
 // trailing "/" (plug-ins, the archiver library and the help are found there).
 std::string ExecutablePath();
 std::string ExecutableFolder();
+// The folder of the program's plug-ins and archiver library: the program's folder, or
+// for a program installed in <prefix>/bin, <prefix>/lib/ostrivane when that exists.
+std::string ProgramLibraryFolder();
 // The executable's file name without folder and extension.
 std::string ExecutableTitle();
 

@@ -25,12 +25,7 @@ bool SplitPluginName(const std::string& file, const std::string& extension, std:
 std::string PluginFolder() {
   std::string chosen = EnvironmentValue("OSTRIVANE_PLUGIN_DIR");
   if (!chosen.empty()) return chosen;
-  const std::string program = ExecutableFolder();
-  if (LastComponent(program) == "bin") {
-    const std::string installed = JoinPath(ParentPath(program), "lib/ostrivane");
-    if (PathKind(installed) == EPathKind::kFolder) return installed;
-  }
-  return program;
+  return ProgramLibraryFolder();
 }
 
 CPluginTable::CPluginTable(CLibraryFactory makeLibrary) : m_makeLibrary(std::move(makeLibrary)) {

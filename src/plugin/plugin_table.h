@@ -19,8 +19,7 @@ namespace ostrivane {
 constexpr const char kPluginExtension[] = "osv";
 
 // Where the plug-ins lie: $OSTRIVANE_PLUGIN_DIR when it is set and not empty; else the
-// program's folder, or for a program installed in <prefix>/bin, <prefix>/lib/ostrivane
-// when that folder exists.
+// program's library folder (ProgramLibraryFolder).
 std::string PluginFolder();
 
 class CPluginTable final : public IPluginTable {

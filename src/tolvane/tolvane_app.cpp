@@ -16,7 +16,7 @@ std::string DefaultArchiverPath() {
   const std::string folder = FolderOfModuleHolding(reinterpret_cast<const void*>(&DefaultArchiverPath));
   const std::string beside = folder.empty() ? std::string() : JoinPath(folder, UNLHA32_LIBRARY_NAME);
   if (!beside.empty() && PathKind(beside) != EPathKind::kNothing) return beside;
-  return LibraryPathBesideProgram();
+  return LibraryPathOfProgram();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(UnlhaApiTest, LoadsOnlyALibraryWithBothEntryPointsAndClosesEveryOpenOnce) {
 
 TEST(UnlhaApiTest, RealLibraryLoadsFromTheProgramsFolderAndRunsACommand) {
   CSharedLibrary library;
-  CUnlhaAPI api(library, LibraryPathBesideProgram());
+  CUnlhaAPI api(library, LibraryPathOfProgram());
   ASSERT_TRUE(api.Load()) << api.LoadFailure();
   EXPECT_EQ(api.GetRunning(), 0);
   std::string output;

@@ -74,7 +74,7 @@ class UnlhaArchiverTest : public ::testing::Test {
   CFakeClock m_clock;
   CRecordingHost m_host;
   CSharedLibrary m_library;
-  CUnlhaAPI m_api{m_library, LibraryPathBesideProgram()};
+  CUnlhaAPI m_api{m_library, LibraryPathOfProgram()};
   CUnlhaArchiver m_archiver{m_api, m_clock, &m_host};
 };
 
