@@ -22,6 +22,11 @@ void CChangeStrSource::SetFolders(std::string_view src, std::string_view dst) {
   m_strDst = dst;
 }
 
+void CChangeStrSource::SetDocumentPath(std::string path) {
+  std::lock_guard<std::mutex> lock(g_sourceLock);
+  m_expander.SetDocumentPath(std::move(path));
+}
+
 std::string CChangeStrSource::Expand(std::string_view text, std::string& missingKey) {
   m_expander.ClearMissingKey();
   std::string result(text);

@@ -20,6 +20,9 @@ class CChangeStrSource {
   // The texts of the source and destination boxes the tokens are taken from.
   void SetFolders(std::string_view src, std::string_view dst);
 
+  // The settings document the tokens of its folder are taken from.
+  void SetDocumentPath(std::string path);
+
   // Expands text as the callback does; missingKey gets the last key not found.
   std::string Expand(std::string_view text, std::string& missingKey);
 

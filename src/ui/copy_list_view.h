@@ -66,6 +66,9 @@ class CCopyListView : public QWidget {
   void firstInitialisationDone();
   // The form switched between compact and full; its minimum size changed.
   void formChanged(bool compact);
+  // The source and destination boxes hold new texts (edited, or a row loaded): what the
+  // plug-ins' text expansion takes its folders from.
+  void foldersEdited(const QString& src, const QString& dst);
 
  private:
   enum EBox { kSrc = 0, kDst, kCopy, kNoCopy, kIgnore, kBoxCount };

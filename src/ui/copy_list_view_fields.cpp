@@ -35,6 +35,7 @@ void CCopyListView::BoxEdited(EBox box) {
 
 void CCopyListView::RefreshExpansions() {
   for (int box = 0; box < kBoxCount; ++box) RefreshExpansion(static_cast<EBox>(box));
+  emit foldersEdited(ToQt(BoxText(kSrc)), ToQt(BoxText(kDst)));
 }
 
 // Folders are shown as the full paths they stand for; selections as they expand.

@@ -41,7 +41,9 @@ CMainFrame::CMainFrame(const CMainFrameLinks& links, QWidget* parent)
       m_host(this),
       m_recent(links.settings),
       m_documents(links.doc, m_recent, this, links.pickers, [this] { m_pView->DocumentReplaced(); },
-                  [this] { DocumentChanged(); }) {
+                  [this] { DocumentChanged(); }),
+      m_changeStr(links.settings, links.clock),
+      m_installedChangeStr(m_changeStr) {
   setObjectName("128");
   m_recent.Load();
   m_pView = new CCopyListView(m_doc, m_settings, m_defaults, this);
@@ -52,6 +54,11 @@ CMainFrame::CMainFrame(const CMainFrameLinks& links, QWidget* parent)
   CreateStatusBar();
   connect(m_pView, &CCopyListView::documentModified, this, &CMainFrame::DocumentChanged);
   connect(m_pView, &CCopyListView::firstInitialisationDone, this, &CMainFrame::ApplyStoredPlacement);
+  connect(m_pView, &CCopyListView::foldersEdited, this, [this](const QString& src, const QString& dst) {
+    m_changeStr.SetDocumentPath(m_doc.m_path.m_strFull);
+    m_changeStr.SetFolders(FromQt(src), FromQt(dst));
+  });
+  m_changeStr.SetFolders(m_pView->EditCopy().m_strSrcDir, m_pView->EditCopy().m_strDstDir);
   setAcceptDrops(true);
   DocumentChanged();
   UpdateSizingLimit();

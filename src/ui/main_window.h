@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/work_folders.h"
+#include "plugin/change_str.h"
 #include "settings/app_settings.h"
 #include "settings/defaults_file.h"
 #include "settings/document.h"
@@ -94,6 +95,9 @@ class CMainFrame : public QMainWindow {
   CWidgetMessageHost m_host;
   CRecentFileList m_recent;
   CDocumentCommands m_documents;
+  // What the plug-ins' text expansion takes its folders from: the editing area's boxes.
+  CChangeStrSource m_changeStr;
+  CInstalledChangeStr m_installedChangeStr;
   CCopyListView* m_pView = nullptr;
   QMenu* m_pFileMenu = nullptr;
   QAction* m_pRecentEnd = nullptr;  // the separator after the recent files

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include "platform/desktop_registration.h"
+#include "plugin/change_str.h"
 #include "settings/defaults_file.h"
 #include "support/run_program.h"
 #include "ui/copy_list_view.h"
@@ -320,6 +322,35 @@ TEST_F(MainWindow, DroppedDocumentsOpenInTurnAndOtherDropsAreRefused) {
   EXPECT_TRUE(drop({QUrl::fromLocalFile(ToQt(first)), QUrl::fromLocalFile(ToQt(second))}));
   EXPECT_EQ(m_app->Document().m_path.m_strFull, second);
   EXPECT_EQ(m_app->Settings().ReadString("Recent File List", "File2"), first);
+}
+
+}  // namespace
+}  // namespace ostrivane::ui
+
+namespace ostrivane::ui {
+namespace {
+
+// A plug-in expands its texts against the folders in the editing area, as they stand
+// after the last edit.
+TEST_F(MainWindow, ThePluginsTextExpansionTakesTheFoldersBeingEdited) {
+  ASSERT_TRUE(Start());
+  const auto type = [&](const char* id, const QString& text) {
+    QLineEdit* edit = Window().findChild<QLineEdit*>(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  };
+  type("1156", "/data/photos");
+  type("1157", "/backup/photos");
+  char output[128];
+  char missing[32];
+  HostChangeStr("<-|<+|<]", output, sizeof output, missing, sizeof missing);
+  EXPECT_STREQ(output, "/data/photos|/backup/photos|photos");
+  type("1156", "/data/music");
+  HostChangeStr("<-", output, sizeof output, missing, sizeof missing);
+  EXPECT_STREQ(output, "/data/music");
 }
 
 }  // namespace
