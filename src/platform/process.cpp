@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/lexical_path.h"
+#include "platform/spawn_attributes.h"
 #include "platform/system_error.h"
 
 extern char** environ;
@@ -37,19 +38,6 @@ void SetUpStreams(posix_spawn_file_actions_t& actions, int input, EChildOutput o
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   }
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-}
-
-// Its own session, every signal unblocked and the ones we may ignore back to their
-// defaults.
-void SetUpAttributes(posix_spawnattr_t& attributes) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 void Reap(pid_t pid) {
@@ -98,7 +86,7 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
   SetUpStreams(actions, input, output);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  SetUpAttributes(attributes);
+  SetUpChildAttributes(attributes);
   const int result = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);

@@ -13,6 +13,7 @@
 #include "platform/file_ops.h"
 #include "platform/process.h"
 #include "platform/process_paths.h"
+#include "platform/spawn_attributes.h"
 #include "platform/system_error.h"
 
 extern char** environ;
@@ -94,18 +95,9 @@ bool RunProgramToFile(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errorFile.Fd(), STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  // A session of its own, every signal unblocked, and the ones we may ignore at their
-  // defaults (a diff whose output cannot be written must end, not spin).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SetUpChildAttributes(attributes);
   pid_t pid = 0;
   const int started = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
