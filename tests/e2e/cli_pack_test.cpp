@@ -175,8 +175,11 @@ TEST_F(CliPackTest, ARunKilledWhilePackingLeavesTheOldArchiveWhole) {
   }
   test::BuildTree(m_src, {{"noise.bin", noise, kT2}});
   {
+    // A killed run cannot remove its work folders: they go into the test's own tree.
+    const std::string temp = m_dir / "tmp";
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
     test::CRunningProgram run(test::CliProgramPath(), {"run", m_doc, "--yes", "--progress"},
-                              {{"OSTRIVANE_HOME", m_home}});
+                              {{"OSTRIVANE_HOME", m_home}, {"TMPDIR", temp}});
     ASSERT_TRUE(run.WaitForErr("圧縮ファイルコピー中...")) << "the run never placed its archive";
     // Killed once the copy into the destination has begun.
     const std::string aside = m_dst + "/B0#@_pac.LZH";
