@@ -6,7 +6,8 @@
 #   memory    peak resident size packing the tree and a tree twice its size
 # and prints the ratios the archiver is held to: archive size at most 1.08 x zip's,
 # packing time at most 1.2 x zip's, unpacking time at most 1.0 x lha's, and the same
-# peak memory for both trees. Each command runs ROUNDS times (default 3); the best time
+# peak memory for both trees; with jlha installed, the archive size and the compressed
+# data alone against jlha's. Each command runs ROUNDS times (default 3); the best time
 # counts. The page cache cannot be dropped here, so every tool reads a warm tree.
 #
 #   bench/lzh/run.sh [BUILD_DIR] [ROUNDS]
@@ -56,6 +57,10 @@ measure() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 size() { stat -c %s "$1"; }
+# The compressed data of an archive without its headers: the packed sizes lha lists.
+packed() {
+  lha v "$1" | awk '{ for (i = 4; i <= NF; i++) if ($i ~ /^-lh.-$/) sum += $(i - 3) } END { print sum + 0 }'
+}
 
 measure "$work/o.lzh" "$osvlha" a "$work/o.lzh" "$work/tree"
 t_pack=$best rss_pack=$rss
@@ -84,4 +89,10 @@ echo
 echo "archive size / zip's:       $(ratio "$(size "$work/o.lzh")" "$(size "$work/z.zip")")  (at most 1.08)"
 echo "packing time / zip's:       $(ratio "$t_pack" "$t_zip")  (at most 1.2)"
 echo "unpacking time / lha -x's:  $(ratio "$t_unpack" "$t_lha")  (at most 1.0)"
+if [ -f "$work/j.lzh" ]; then
+  # jlha stores no permission bits, owner or sub-second times, so its headers are smaller;
+  # the data alone shows how well each one compresses.
+  echo "archive size / jlha's:      $(ratio "$(size "$work/o.lzh")" "$(size "$work/j.lzh")")  (at most 1.0)"
+  echo "compressed data / jlha's:   $(ratio "$(packed "$work/o.lzh")" "$(packed "$work/j.lzh")")  (headers left out)"
+fi
 echo "peak memory packing the tree: ${rss_pack} KiB; a tree twice its size: ${rss_double} KiB"
