@@ -7,15 +7,12 @@
 #include "cli/cli_document.h"
 #include "cli/commands.h"
 #include "cli/field_text.h"
+#include "cli/refusal.h"
 #include "platform/file_io.h"
 #include "settings/prm_fields.h"
 
 namespace ostrivane::cli {
 namespace {
-
-std::string Unexpected(const char* command, const std::string& arg) {
-  return std::string(command) + ": unexpected argument '" + arg + "' (see ostrivane-cli --help)";
-}
 
 // An item field is one of the entered texts or an option.
 void AssignItemField(CCopyDirInfo& item, const std::string& assignment) {  // throw CRefusal

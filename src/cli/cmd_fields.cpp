@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/field_help.h"
 #include "cli/field_text.h"
+#include "cli/refusal.h"
 #include "settings/prm_fields.h"
 
 namespace ostrivane::cli {
@@ -76,7 +77,7 @@ bool ShowSheet(const std::string& name, std::ostream& out) {
 }  // namespace
 
 int CmdFields(const CArgs& args, std::ostream& out) {
-  if (args.size() > 1) throw CRefusal("fields: unexpected argument '" + args[1] + "' (see ostrivane-cli --help)");
+  if (args.size() > 1) throw CRefusal(Unexpected("fields", args[1]));
   if (args.empty()) {
     ListAllFields(out);
     return kExitOk;
@@ -87,7 +88,7 @@ int CmdFields(const CArgs& args, std::ostream& out) {
     ListNames(section, out);
     return kExitOk;
   }
-  if (arg.compare(0, 2, "--") == 0) throw CRefusal("fields: unknown option '" + arg + "' (see ostrivane-cli --help)");
+  if (arg.compare(0, 2, "--") == 0) throw CRefusal(UnknownOption("fields", arg));
   if (!ShowSheet(arg, out)) throw CRefusal("fields: unknown field '" + arg + "' (ostrivane-cli fields lists them)");
   return kExitOk;
 }

@@ -22,7 +22,7 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 int CmdPlugins(const CArgs& args, std::ostream& out, std::ostream& err) {
-  if (!args.empty()) throw CRefusal("plugins: unexpected argument '" + args[0] + "' (see ostrivane-cli --help)");
+  if (!args.empty()) throw CRefusal(Unexpected("plugins", args[0]));
   CSystemClock clock;
   CPluginTable table;
   std::string failure;

@@ -59,9 +59,9 @@ CRunOptions ParseRunArgs(const std::vector<std::string>& args) {  // throw CRefu
   for (const std::string& arg : args) {
     if (TakeRunOption(arg, options)) continue;
     if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      throw CRefusal("run: unknown option '" + arg + "' (see ostrivane-cli --help)");
+      throw CRefusal(UnknownOption("run", arg));
     }
-    if (!options.document.empty()) throw CRefusal("run: unexpected argument '" + arg + "' (see ostrivane-cli --help)");
+    if (!options.document.empty()) throw CRefusal(Unexpected("run", arg));
     options.document = arg;
   }
   if (options.document.empty()) throw CRefusal("run: no settings document given (run DOC.qvn)");

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/field_help.h"
 #include "cli/field_text.h"
+#include "cli/refusal.h"
 #include "settings/prm_fields.h"
 
 namespace ostrivane::cli {
@@ -70,11 +71,11 @@ int CmdShow(const CArgs& args, std::ostream& out) {
     if (arg == "--labels") {
       labels = true;
     } else if (arg.compare(0, 2, "--") == 0) {
-      throw CRefusal("show: unknown option '" + arg + "' (see ostrivane-cli --help)");
+      throw CRefusal(UnknownOption("show", arg));
     } else if (path.empty()) {
       path = arg;
     } else {
-      throw CRefusal("show: unexpected argument '" + arg + "' (see ostrivane-cli --help)");
+      throw CRefusal(Unexpected("show", arg));
     }
   }
   if (path.empty()) throw CRefusal("show: the document is missing (ostrivane-cli show DOC.qvn)");

@@ -12,4 +12,13 @@ class CRefusal : public std::runtime_error {
   explicit CRefusal(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The refusal texts of an argument a command does not take: one more than it takes, and
+// an option it does not know. Both send the user to the help.
+inline std::string Unexpected(const char* command, const std::string& arg) {
+  return std::string(command) + ": unexpected argument '" + arg + "' (see ostrivane-cli --help)";
+}
+inline std::string UnknownOption(const char* command, const std::string& arg) {
+  return std::string(command) + ": unknown option '" + arg + "' (see ostrivane-cli --help)";
+}
+
 }  // namespace ostrivane::cli

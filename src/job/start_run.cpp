@@ -136,7 +136,7 @@ void RunValidated(CRunSnapshot& snapshot, CPrepared& prepared, const CStartReque
     }
   }
   RecordOutcome(result, items, ctx, completed);
-  snapshot.m_strLastLogPath = ctx.m_strLastLogPath;
+  result.m_strLastLogPath = ctx.m_strLastLogPath;
 }
 
 void CleanUp(const CStartRequest& request, CStartEnv& env) {
@@ -194,7 +194,6 @@ CRunResult StartRun(CRunSnapshot& snapshot, const CStartRequest& request, CStart
     return result;
   }
   result.m_outcome = ValidateAndRun(snapshot, request, env, result);
-  result.m_strLastLogPath = snapshot.m_strLastLogPath;
   // Work folders made by a validation that then failed go too.
   if (result.m_outcome == EStartOutcome::kRefused) {
     env.workFolders.CleanUp(env.host);

@@ -12,16 +12,10 @@ namespace {
 constexpr size_t kTexts = 6;
 constexpr size_t kFirstCleared[kTexts] = {1, 3, 3, kTexts, 5, kTexts};
 
-const char* TextAt(const CProgressInfo& info, size_t index) {
-  const char* const texts[kTexts] = {info.count, info.source, info.destination, info.status, info.folder, info.file};
-  return texts[index];
-}
-
-void SetTextAt(CProgressInfo& info, size_t index, const char* text) {
-  const char** const texts[kTexts] = {&info.count,  &info.source, &info.destination,
-                                      &info.status, &info.folder, &info.file};
-  *texts[index] = text;
-}
+// The texts of a report, in that order.
+constexpr const char* CProgressInfo::*kTextMembers[kTexts] = {
+    &CProgressInfo::count,  &CProgressInfo::source, &CProgressInfo::destination,
+    &CProgressInfo::status, &CProgressInfo::folder, &CProgressInfo::file};
 
 // Kinds that shape the bars: they pass at once, in order.
 bool ShapesBars(EProgressKind kind) {
@@ -36,7 +30,7 @@ CThrottledHost::CThrottledHost(IRunHost& target, IClock& clock, uint32_t updates
 
 void CThrottledHost::Hold(const CProgressInfo& info) {
   for (size_t i = 0; i < kTexts; ++i) {
-    const char* text = TextAt(info, i);
+    const char* text = info.*kTextMembers[i];
     if (text == nullptr) continue;
     m_pending[i] = text;
     // What the display would clear on taking this text is stale once it arrives.
@@ -57,7 +51,7 @@ void CThrottledHost::Send(EProgressKind kind, int32_t steps, int32_t total, int6
   bool any = false;
   for (size_t i = 0; i < kTexts; ++i) {
     if (!m_pending[i] || m_shown[i] == m_pending[i]) continue;
-    SetTextAt(info, i, m_pending[i]->c_str());
+    info.*kTextMembers[i] = m_pending[i]->c_str();
     any = true;
     m_shown[i] = m_pending[i];
     for (size_t cleared = kFirstCleared[i]; cleared < kTexts; ++cleared) m_shown[cleared] = std::string();
