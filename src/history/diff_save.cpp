@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/tree_ops.h"
 #include "history/diff_store.h"
