@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/tree_ops.h"
 #include "history/diff_store.h"
@@ -39,16 +40,20 @@ void ShowStep(CDiffEnv& env, const char* text, size_t units) {
 
 // One recorded path of the target into the generation's FILE folder: a file or link
 // copied, a folder made (an empty folder of the source is part of the state too).
+// madeFolder is the folder the last file went into: a run records the files of a
+// folder together, so the folders above are made (and looked at) once per folder, not
+// once per file.
 bool CopyOneChanged(const std::string& target, const std::string& fileFolder, const std::string& rel, CDiffEnv& env,
-                    std::string& message) {
+                    std::string& madeFolder, std::string& message) {
   const std::string src = JoinPath(target, rel);
   const std::string dst = JoinPath(fileFolder, rel);
   std::string error;
   int failure = 0;
-  const size_t slash = dst.find_last_of('/');
+  const std::string folder = dst.substr(0, dst.find_last_of('/'));
   if (PathKind(src) == EPathKind::kFolder) {
     if (CreateFolderPath(dst, fileFolder, &failure)) return true;
-  } else if (CreateFolderPath(dst.substr(0, slash), fileFolder, &failure)) {
+  } else if (folder == madeFolder || CreateFolderPath(folder, fileFolder, &failure)) {
+    madeFolder = folder;
     if (CopyFileByPath(src, dst, error, env.buffers, env.clock)) return true;
   }
   if (error.empty()) error = StrPrintf("%s\n%s", dst.c_str(), SystemErrorText(failure).c_str());
@@ -115,10 +120,12 @@ bool CDiffStore::CopyChangedFiles(const std::string& fileFolder, CDiffEnv& env) 
   if (!made) return false;
   const std::vector<std::string> changed = PlainPaths(m_changed);
   ShowStep(env, kCopyingToStore, changed.size());
+  std::string madeFolder;
   for (const std::string& rel : changed) {
     if (env.notice) env.notice->StepProgress();
-    const EStepResult result = Attempt(
-        env, [&](std::string& message) { return CopyOneChanged(m_strTarget, fileFolder, rel, env, message); });
+    const EStepResult result = Attempt(env, [&](std::string& message) {
+      return CopyOneChanged(m_strTarget, fileFolder, rel, env, madeFolder, message);
+    });
     if (result == EStepResult::kFailed) return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "history/store_ops.h"
 #include "platform/dir_reader.h"

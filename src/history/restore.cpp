@@ -1,7 +1,9 @@
 #include "history/restore.h"
 
 #include "core/forbidden_chars.h"
+#include "core/lexical_path.h"
 #include "core/text.h"
+#include "history/store_ops.h"
 #include "platform/file_ops.h"
 
 namespace ostrivane {
@@ -40,6 +42,29 @@ bool InsideStore(const std::string& root, const std::string& folder) {
   return ParseGenerationName(below.substr(0, below.find('/')), number);
 }
 
+// True when folder holds the store and rebuilding generations 0 to number there would
+// reach it: a generation deletes the store or a folder above it, or lays files at its
+// place. Such a rebuild deletes or changes the generations it reads; a folder that
+// merely holds the store somewhere the generations never touch is restored into as any
+// other.
+bool ReachesStore(const CDiffStore& store, int32_t number, const std::string& folder) {
+  std::string root, target;
+  if (!ResolvedPath(store.Root(), root) || !ResolvedPath(folder, target)) return false;
+  const std::string head = target == "/" ? target : target + "/";
+  if (root.compare(0, head.size(), head) != 0) return false;
+  const std::string rel = root.substr(head.size());
+  for (int32_t i = 0; i <= number; ++i) {
+    const CDiffGeneration* gen = store.Find(i);
+    if (gen == nullptr) continue;
+    for (const std::string& deleted : gen->m_index.m_deleted) {
+      if (rel == deleted || rel.compare(0, deleted.size() + 1, deleted + "/") == 0) return true;
+    }
+    const std::string laid = JoinPath(JoinPath(store.Root(), GenerationName(i), kFileFolder), rel);
+    if (PathKind(laid) != EPathKind::kNothing) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RestoreGeneration(CDiffStore& store, int32_t number, const std::string& folder, CDiffEnv& env,
@@ -49,7 +74,7 @@ bool RestoreGeneration(CDiffStore& store, int32_t number, const std::string& fol
     message = kRestoreFolderInaccessible;
     return false;
   }
-  if (InsideStore(store.Root(), folder)) {
+  if (InsideStore(store.Root(), folder) || ReachesStore(store, number, folder)) {
     message = kRestoreIntoStore;
     return false;
   }

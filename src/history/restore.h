@@ -16,7 +16,8 @@ namespace ostrivane {
 inline constexpr char kRestoreFolderInaccessible[] = "指定の復元先にはアクセスできません";
 inline constexpr char kChooseRestoreData[] = "復元させたいデータを選んでください";
 inline constexpr char kRestoreCompleted[] = "復元は正常に完了しました";
-// The restore folder is the store's own folder or lies inside one of its generations.
+// The restore folder is the store's own folder, lies inside one of its generations, or
+// holds the store where the rebuild would delete it or lay files into it.
 inline constexpr char kRestoreIntoStore[] = "世代管理フォルダの中には復元できません";
 
 enum class ERestoreSource {
@@ -36,8 +37,9 @@ bool ResolveStoreRoot(const CCopyDirInfo& item, CTokenExpander& tokens, std::str
 bool OpenForRestore(CDiffStore& store, const std::string& root, CDiffEnv& env);
 
 // Rebuilds generation number, with every generation before it, into folder. False with
-// message when folder is no folder that can be reached, is the store's own folder or
-// lies inside a generation (the rebuild would change the generations it reads), or
+// message when folder is no folder that can be reached, is the store's own folder, lies
+// inside a generation, or holds the store at a place a generation deletes or lays files
+// at (the rebuild would change the generations it reads), or
 // number is not a generation; false after reporting when the rebuild failed.
 bool RestoreGeneration(CDiffStore& store, int32_t number, const std::string& folder, CDiffEnv& env,
                        std::string& message);

@@ -1,14 +1,11 @@
 #include "history/store_ops.h"
 
+#include "core/lexical_path.h"
 #include "core/str_format.h"
 #include "engine/tree_ops.h"
 #include "platform/file_ops.h"
 
 namespace ostrivane {
-
-std::string JoinPath(const std::string& folder, const std::string& rel) {
-  return StrPrintf("%s/%s", folder.c_str(), rel.c_str());
-}
 
 bool ParentsAreFolders(const std::string& root, const std::string& rel) {
   for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {

@@ -19,8 +19,6 @@ inline constexpr char kIndexWriteFailed[] = "世代管理情報が書き込め�
 inline constexpr char kIndexName[] = "DELETE.DAT";
 inline constexpr char kFileFolder[] = "FILE";
 
-std::string JoinPath(const std::string& folder, const std::string& rel);
-
 // True when every folder on the way from root to rel's entry is a real folder (no
 // link, no file): an entry below anything else is not there to delete.
 bool ParentsAreFolders(const std::string& root, const std::string& rel);

@@ -96,6 +96,14 @@ bool CUnlhaArchiver::EnsureBuffers() {
   return m_buffers.WorkSize() != 0 || m_buffers.Allocate(kCopyBufferBytes, nullptr);
 }
 
+std::string CUnlhaArchiver::CopyArchive(const std::string& from, const std::string& to) {
+  const auto notice = OpenCopyNotice();
+  if (!EnsureBuffers()) return StrPrintf(kArchiveCopyFailedFormat, FileFailureDescription(ENOMEM).c_str());
+  std::string error;
+  if (CopyFileReplacing(from, to, m_buffers, m_clock, error)) return std::string();
+  return StrPrintf(kArchiveCopyFailedFormat, error.c_str());
+}
+
 std::string CUnlhaArchiver::Pack(const std::string& folder, const std::string& archive, const std::string& work) {
   if (!m_api.Load()) return kArchiverMissing;
   WaitUntilFree();
@@ -116,14 +124,9 @@ std::string CUnlhaArchiver::PackInto(const std::string& folder, const std::strin
   DeleteQuietly(built, m_clock);
   std::string failure = RunCommand(PackCommandLine(built, folder));
   if (!failure.empty()) return failure;
-  const auto notice = OpenCopyNotice();
-  if (!EnsureBuffers()) return StrPrintf(kArchiveCopyFailedFormat, FileFailureDescription(ENOMEM).c_str());
-  std::string error;
-  if (!CopyFileReplacing(built, archive, m_buffers, m_clock, error)) {
-    return StrPrintf(kArchiveCopyFailedFormat, error.c_str());
-  }
-  RemoveUnfinishedCopies(archive, m_clock);
-  return std::string();
+  failure = CopyArchive(built, archive);
+  if (failure.empty()) RemoveUnfinishedCopies(archive, m_clock);
+  return failure;
 }
 
 std::string CUnlhaArchiver::Extract(const std::string& archive, const std::string& into, const std::string& work) {
@@ -142,15 +145,8 @@ std::string CUnlhaArchiver::Extract(const std::string& archive, const std::strin
 }
 
 std::string CUnlhaArchiver::UnpackFrom(const std::string& archive, const std::string& into, const std::string& copy) {
-  {
-    const auto notice = OpenCopyNotice();
-    if (!EnsureBuffers()) return StrPrintf(kArchiveCopyFailedFormat, FileFailureDescription(ENOMEM).c_str());
-    std::string error;
-    if (!CopyFileReplacing(archive, copy, m_buffers, m_clock, error)) {
-      return StrPrintf(kArchiveCopyFailedFormat, error.c_str());
-    }
-  }
-  return RunCommand(UnpackCommandLine(copy, into));
+  const std::string failure = CopyArchive(archive, copy);
+  return failure.empty() ? RunCommand(UnpackCommandLine(copy, into)) : failure;
 }
 
 }  // namespace ostrivane

@@ -45,6 +45,9 @@ class CUnlhaArchiver final : public IRunArchiver {
   std::string RunCommand(const std::string& line);
   std::unique_ptr<INotice> OpenCopyNotice();
   bool EnsureBuffers();
+  // Copies an archive whole under the copy notice, the target replaced in one step;
+  // empty on success, else the failure as it is reported.
+  std::string CopyArchive(const std::string& from, const std::string& to);
   std::string PackInto(const std::string& folder, const std::string& archive, const std::string& built);
   std::string UnpackFrom(const std::string& archive, const std::string& into, const std::string& copy);
 

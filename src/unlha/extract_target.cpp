@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "platform/file_io.h"
 #include "unlha/process_umask.h"
@@ -123,36 +124,70 @@ bool CExtractTarget::OpenParent(const std::vector<std::string>& parts, int& fd, 
   return true;
 }
 
-bool CExtractTarget::RemoveExisting(int parent, const std::string& name, const std::string& path,
-                                    CArchiverError& error) {
+bool CExtractTarget::RefuseFolder(int parent, const std::string& name, const std::string& path,
+                                  CArchiverError& error) {
   struct stat st {};
-  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-  if (S_ISDIR(st.st_mode)) return error.Set(UNLHA_ERROR_WRITE, "a folder is in the way of " + path);
-  if (unlinkat(parent, name.c_str(), 0) != 0)
-    return error.SetSystem(UNLHA_ERROR_WRITE, "cannot replace " + path, errno);
+  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    return error.Set(UNLHA_ERROR_WRITE, "a folder is in the way of " + path);
   return true;
 }
 
-// Creates the file, replacing whatever non-folder entry has its name (a link included,
-// which is removed, never followed). It is made with its final permission bits when the
-// umask leaves them as they are, which saves a call for each of many small files.
-int CExtractTarget::CreateFile(int parent, const std::string& name, const std::string& path, uint32_t mode,
+std::string CExtractTarget::TemporaryName() {
+  return ".osvlha-" + std::to_string(getpid()) + "-" + std::to_string(++m_nTemporary);
+}
+
+// Makes an entry through make (which creates the name it is given, failing with EEXIST
+// when something has it): under its own name when that is free, else under a temporary
+// name beside it, into made. What has the name stays until PlaceOver puts the complete
+// entry there, so a failure part way (a full disk, damaged data) never costs it.
+bool CExtractTarget::MakeBeside(int parent, const std::string& name, const std::string& path,
+                                const std::function<bool(const std::string&)>& make, std::string& made,
+                                CArchiverError& error) {
+  made = name;
+  if (make(made)) return true;
+  if (errno != EEXIST) return false;
+  if (!RefuseFolder(parent, name, path, error)) return false;
+  do {
+    made = TemporaryName();
+    if (make(made)) return true;
+  } while (errno == EEXIST);
+  return false;
+}
+
+// Puts the entry made under a temporary name in place of what has its name (a link
+// included, which is replaced, never followed; never a folder).
+bool CExtractTarget::PlaceOver(int parent, const std::string& made, const std::string& name, const std::string& path,
                                CArchiverError& error) {
+  if (made == name || renameat(parent, made.c_str(), parent, name.c_str()) == 0) return true;
+  const int failure = errno;
+  unlinkat(parent, made.c_str(), 0);
+  if (failure == EISDIR || failure == ENOTEMPTY || failure == EEXIST)
+    return error.Set(UNLHA_ERROR_WRITE, "a folder is in the way of " + path);
+  return error.SetSystem(UNLHA_ERROR_WRITE, "cannot replace " + path, failure);
+}
+
+// Creates the file under a name of its own (see MakeBeside). It is made with its final
+// permission bits when the umask leaves them as they are, which saves a call for each
+// of many small files.
+int CExtractTarget::CreateFile(int parent, const std::string& name, const std::string& path, uint32_t mode,
+                               std::string& made, CArchiverError& error) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(parent, name.c_str(), kFlags, mode);
-  if (fd < 0 && errno == EEXIST) {
-    if (!RemoveExisting(parent, name, path, error)) return -1;
-    fd = openat(parent, name.c_str(), kFlags, mode);
-  }
-  if (fd < 0) error.SetSystem(UNLHA_ERROR_WRITE, "cannot create " + path, errno);
-  return fd;
+  int fd = -1;
+  const auto open = [&](const std::string& candidate) {
+    fd = openat(parent, candidate.c_str(), kFlags, mode);
+    return fd >= 0;
+  };
+  if (MakeBeside(parent, name, path, open, made, error)) return fd;
+  if (!error.Failed()) error.SetSystem(UNLHA_ERROR_WRITE, "cannot create " + path, errno);
+  return -1;
 }
 
 bool CExtractTarget::WriteFile(int parent, const std::string& name, const std::string& path,
                                const CEntryMeta& meta, CArchiveReader& reader, CArchiverError& error) {
   const uint32_t mode = meta.m_nMode ? (meta.m_nMode & 07777) : 0644;
   const bool modeSurvivesUmask = mode <= 0777 && (mode & m_nUmask) == 0;
-  const int fd = CreateFile(parent, name, path, modeSurvivesUmask ? mode : 0600, error);
+  std::string made;
+  const int fd = CreateFile(parent, name, path, modeSurvivesUmask ? mode : 0600, made, error);
   if (fd < 0) return false;
   const bool written = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
@@ -174,19 +209,27 @@ bool CExtractTarget::WriteFile(int parent, const std::string& name, const std::s
   }
   close(fd);
   // A file whose data failed its check is not left behind looking complete.
-  if (!written) unlinkat(parent, name.c_str(), 0);
-  return written;
+  if (!written) {
+    unlinkat(parent, made.c_str(), 0);
+    return false;
+  }
+  return PlaceOver(parent, made, name, path, error);
 }
 
 bool CExtractTarget::MakeLink(int parent, const std::string& name, const std::string& path,
                               const CEntryMeta& meta, CArchiverError& error) {
-  if (!RemoveExisting(parent, name, path, error)) return false;
-  if (symlinkat(meta.m_strLinkTarget.c_str(), parent, name.c_str()) != 0)
-    return error.SetSystem(UNLHA_ERROR_WRITE, "cannot make the link " + path, errno);
-  if (m_bRestoreOwner && meta.m_bHasOwner) fchownat(parent, name.c_str(), meta.m_nUid, meta.m_nGid, AT_SYMLINK_NOFOLLOW);
+  std::string made;
+  const auto link = [&](const std::string& candidate) {
+    return symlinkat(meta.m_strLinkTarget.c_str(), parent, candidate.c_str()) == 0;
+  };
+  if (!MakeBeside(parent, name, path, link, made, error)) {
+    if (!error.Failed()) error.SetSystem(UNLHA_ERROR_WRITE, "cannot make the link " + path, errno);
+    return false;
+  }
+  if (m_bRestoreOwner && meta.m_bHasOwner) fchownat(parent, made.c_str(), meta.m_nUid, meta.m_nGid, AT_SYMLINK_NOFOLLOW);
   const timespec times[2] = {ToTimespec(meta.m_accessTime), ToTimespec(meta.m_writeTime)};
-  utimensat(parent, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-  return true;
+  utimensat(parent, made.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  return PlaceOver(parent, made, name, path, error);
 }
 
 bool CExtractTarget::Extract(const std::string& path, const CEntryMeta& meta, CArchiveReader& reader,
@@ -202,7 +245,7 @@ bool CExtractTarget::Extract(const std::string& path, const CEntryMeta& meta, CA
   }
   int parent = -1;
   if (!OpenParent(parts, parent, error)) return false;
-  // A link never replaces a folder (RemoveExisting refuses), so the folder handle kept
+  // A link never replaces a folder (PlaceOver cannot), so the folder handle kept
   // for the next entry stays the folder it was.
   if (meta.m_kind == EEntryKind::kLink) return MakeLink(parent, parts.back(), path, meta, error);
   return WriteFile(parent, parts.back(), path, meta, reader, error);

@@ -5,6 +5,7 @@
 // through a link (one from the archive or one that was there before). Folders get their
 // permission bits and times after everything inside them is in place.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,14 @@ class CExtractTarget {
   bool OpenParent(const std::vector<std::string>& parts, int& fd, CArchiverError& error);
   bool OpenFolder(const std::vector<std::string>& parts, size_t count, bool create, int& fd,
                   CArchiverError& error);
-  bool RemoveExisting(int parent, const std::string& name, const std::string& path, CArchiverError& error);
-  int CreateFile(int parent, const std::string& name, const std::string& path, uint32_t mode, CArchiverError& error);
+  bool RefuseFolder(int parent, const std::string& name, const std::string& path, CArchiverError& error);
+  std::string TemporaryName();
+  bool MakeBeside(int parent, const std::string& name, const std::string& path,
+                  const std::function<bool(const std::string&)>& make, std::string& made, CArchiverError& error);
+  bool PlaceOver(int parent, const std::string& made, const std::string& name, const std::string& path,
+                 CArchiverError& error);
+  int CreateFile(int parent, const std::string& name, const std::string& path, uint32_t mode, std::string& made,
+                 CArchiverError& error);
   bool WriteFile(int parent, const std::string& name, const std::string& path, const CEntryMeta& meta,
                  CArchiveReader& reader, CArchiverError& error);
   bool MakeLink(int parent, const std::string& name, const std::string& path, const CEntryMeta& meta,
@@ -59,6 +66,7 @@ class CExtractTarget {
   std::vector<std::string> m_arrCachedParts;
   int m_nCachedFd = -1;
   std::vector<CFolderMeta> m_arrFolders;
+  uint32_t m_nTemporary = 0;  // the last temporary name's number
 };
 
 }  // namespace ostrivane::unlha

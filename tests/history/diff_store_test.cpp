@@ -190,6 +190,35 @@ TEST_F(DiffStoreTest, RestoreIntoAFolderKeepsWhatItHolds) {
   EXPECT_EQ(DiffRows(ReadTree(into), {{"a", "a"}, {"b", "b"}, {"other", "o"}}, false), "");
 }
 
+// The store lies in the folder restored into, and the source once had a folder of the
+// store's name: laying that folder or deleting it there would be the store itself.
+TEST_F(DiffStoreTest, RestoreIntoTheFolderHoldingTheStoreNeverReachesIt) {
+  CStoreBench::MakeGeneration(m_root, 0, {{"a", "a"}, {"store/f", "f"}}, Index({}));
+  CStoreBench::MakeGeneration(m_root, 1, {{"b", "b"}}, Index({"store/f", "store"}));
+  const std::vector<CTreeRow> before = ReadTree(m_root, true);
+  for (const int32_t number : {0, 1}) {
+    CDiffStore store;
+    CDiffEnv env = m_bench.Env();
+    ASSERT_TRUE(OpenForRestore(store, m_root, env));
+    std::string message;
+    EXPECT_FALSE(RestoreGeneration(store, number, m_dir.Path(), env, message)) << "generation " << number;
+    EXPECT_EQ(message, kRestoreIntoStore);
+  }
+  EXPECT_EQ(DiffRows(ReadTree(m_root, true), before), "");
+
+  // A folder holding a store its generations never touch is restored into as any other.
+  const std::string holder = m_dir / "holder";
+  const std::string root = holder + "/bk";
+  ::mkdir(holder.c_str(), 0755);
+  CStoreBench::MakeGeneration(root, 0, {{"a", "a"}, {"gone", "g"}}, Index({}));
+  CStoreBench::MakeGeneration(root, 1, {{"b", "b"}}, Index({"gone"}));
+  const std::vector<CTreeRow> held = ReadTree(root, true);
+  ASSERT_TRUE(m_bench.RestoreInto(root, 1, holder));
+  EXPECT_EQ(DiffRows(ReadTree(root, true), held), "");
+  EXPECT_EQ(ReadFileBytes(holder + "/a") + ReadFileBytes(holder + "/b"), "ab");
+  EXPECT_EQ(PathKind(holder + "/gone"), EPathKind::kNothing);
+}
+
 TEST_F(DiffStoreTest, MissingGenerationIsReportedAndMayBeLeftOut) {
   CStoreBench::MakeGeneration(m_root, 0, {{"a", "a"}}, Index({}));
   CStoreBench::MakeGeneration(m_root, 2, {{"c", "c"}}, Index({"a"}));

@@ -14,6 +14,7 @@ namespace ostrivane::unlha {
 namespace {
 
 using ostrivane::test::CTempDir;
+using ostrivane::test::DiffRows;
 using ostrivane::test::ReadFileBytes;
 using ostrivane::test::ReadTree;
 using ostrivane::test::WriteFileBytes;
@@ -106,6 +107,23 @@ TEST(BadInput, AFileThatFailsItsCheckIsNotLeftBehind) {
   const auto result = RunLine("e -rxam " + Quoted(temp / "a.lzh") + " " + Quoted(temp / "out/"));
   EXPECT_EQ(result.code, UNLHA_ERROR_DATA) << result.out;
   EXPECT_TRUE(ReadTree(temp / "out").empty());
+}
+
+// The file already there keeps its contents until a whole, checked one takes its name,
+// and no temporary name stays behind.
+TEST(BadInput, AFileThatFailsItsCheckLeavesTheOneItWouldReplace) {
+  CTempDir temp;
+  std::string archive = StoredArchive({FileEntry("victim.txt", "the archived contents")});
+  WriteFileBytes(temp / "good.lzh", archive);
+  archive[archive.size() - 5] ^= 0x20;  // inside the stored data
+  WriteFileBytes(temp / "bad.lzh", archive);
+  ASSERT_EQ(mkdir((temp / "out").c_str(), 0755), 0);
+  WriteFileBytes(temp / "out/victim.txt", "mine");
+  const auto result = RunLine("e -rxam " + Quoted(temp / "bad.lzh") + " " + Quoted(temp / "out/"));
+  EXPECT_EQ(result.code, UNLHA_ERROR_DATA) << result.out;
+  EXPECT_EQ(DiffRows(ReadTree(temp / "out"), {{"victim.txt", "mine"}}, false), "");
+  EXPECT_EQ(RunLine("e -rxam " + Quoted(temp / "good.lzh") + " " + Quoted(temp / "out/")).code, 0);
+  EXPECT_EQ(DiffRows(ReadTree(temp / "out"), {{"victim.txt", "the archived contents"}}, false), "");
 }
 
 struct CHostileCase {
