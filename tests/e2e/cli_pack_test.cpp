@@ -167,7 +167,7 @@ TEST_F(CliPackTest, ARunKilledWhilePackingLeavesTheOldArchiveWhole) {
   RunOk();
   const std::string before = ReadFileBytes(m_archive);
   // Enough incompressible data that copying the new archive into place takes a while.
-  std::string noise(16u << 20, '\0');
+  std::string noise(48u << 20, '\0');
   uint32_t state = 12345;
   for (char& c : noise) {
     state = state * 1103515245u + 12345u;
@@ -188,9 +188,13 @@ TEST_F(CliPackTest, ARunKilledWhilePackingLeavesTheOldArchiveWhole) {
       if (::stat(aside.c_str(), &info) == 0 && info.st_size > 0) break;
       ::usleep(100);
     }
+    // Stopped first, so that the size seen below is the size at the kill even on a
+    // loaded machine, where the kill could otherwise arrive only after the copy.
+    run.Signal(SIGSTOP);
+    const bool copying = ::stat(aside.c_str(), &info) == 0;
     run.Signal(SIGKILL);
     EXPECT_EQ(run.Finish().status, 128 + SIGKILL);
-    ASSERT_EQ(::stat(aside.c_str(), &info), 0) << "the kill did not come during the copy";
+    ASSERT_TRUE(copying) << "the kill did not come during the copy";
     ASSERT_LT(static_cast<size_t>(info.st_size), noise.size()) << "the kill came after the copy";
   }
   EXPECT_EQ(ReadFileBytes(m_archive), before);
