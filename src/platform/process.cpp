@@ -21,11 +21,6 @@ extern char** environ;
 namespace ostrivane {
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // The standard streams and the descriptors the child gets.
 void SetUpStreams(posix_spawn_file_actions_t& actions, int input, EChildOutput output) {
   if (input >= 0) {
@@ -56,6 +51,11 @@ void ReapInBackground(pid_t pid) {
 
 }  // namespace
 
+bool IsRunnableFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string FindProgramOnPath(const std::string& name) {
   const char* value = ::getenv("PATH");
   const std::string path = value != nullptr ? value : "/bin:/usr/bin";
@@ -67,7 +67,7 @@ std::string FindProgramOnPath(const std::string& name) {
     begin = end + 1;
     if (folder.empty() || folder[0] != '/') continue;
     const std::string candidate = JoinPath(folder, name);
-    if (IsExecutableFile(candidate)) return candidate;
+    if (IsRunnableFile(candidate)) return candidate;
   }
   return std::string();
 }

@@ -20,6 +20,9 @@ namespace ostrivane {
 // count: an empty or relative entry would run whatever the current folder holds.
 std::string FindProgramOnPath(const std::string& name);
 
+// True when path names a regular file (links followed) that we may execute.
+bool IsRunnableFile(const std::string& path);
+
 // Where a started program's standard output and error go.
 enum class EChildOutput {
   kInherit,  // ours

@@ -6,7 +6,6 @@
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/line_reader.h"
-#include "platform/module_path.h"
 #include "platform/process.h"
 #include "platform/process_paths.h"
 #include "platform/program_run.h"
