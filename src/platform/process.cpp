@@ -72,9 +72,13 @@ std::string FindProgramOnPath(const std::string& name) {
   return std::string();
 }
 
+std::string ProgramPath(const std::string& program) {
+  return program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
+}
+
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
                   EChildOutput output, pid_t& pid, int* error) {
-  const std::string path = program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
+  const std::string path = ProgramPath(program);
   if (path.empty()) return FailWith(error, ENOENT);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -84,11 +88,7 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   SetUpStreams(actions, input, output);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  SetUpChildAttributes(attributes);
-  const int result = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int result = SpawnChild(pid, path, actions, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return ResultOf(result, error);
 }
