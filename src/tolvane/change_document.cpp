@@ -19,10 +19,6 @@ constexpr char kDiffName[] = "diff";
 // The document is written in pieces of about this size.
 constexpr size_t kWriteChunk = 65536;
 
-void ShowRunError(ITolvaneFront& front, void* owner, const std::string& text) {
-  front.ShowMessage(owner, kCaption, std::string(kCaption) + "\n" + text, EMsgIcon::kError, EMsgButtons::kOk);
-}
-
 // The report's texts ("Only in", "Binary files") are the ones the exclusion strings
 // expect, whatever language the desktop speaks; the names in it stay as they are.
 std::vector<CEnvironmentChange> DiffEnvironment() {
