@@ -1,8 +1,6 @@
 #include "platform/module_path.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/split_path.h"
 
@@ -14,11 +12,6 @@ std::string FolderOfModuleHolding(const void* address) {
   CSplitPath split;
   split.Split(info.dli_fname);
   return split.m_strParent;
-}
-
-bool IsRunnableFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace ostrivane

@@ -9,7 +9,4 @@ namespace ostrivane {
 // data at address; empty when the loader cannot tell.
 std::string FolderOfModuleHolding(const void* address);
 
-// True when path names a regular file (links followed) that we may execute.
-bool IsRunnableFile(const std::string& path);
-
 }  // namespace ostrivane

@@ -21,11 +21,6 @@ extern char** environ;
 namespace ostrivane {
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // The standard streams and the descriptors the child gets.
 void SetUpStreams(posix_spawn_file_actions_t& actions, int input, EChildOutput output) {
   if (input >= 0) {
@@ -56,6 +51,11 @@ void ReapInBackground(pid_t pid) {
 
 }  // namespace
 
+bool IsRunnableFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string FindProgramOnPath(const std::string& name) {
   const char* value = ::getenv("PATH");
   const std::string path = value != nullptr ? value : "/bin:/usr/bin";
@@ -67,14 +67,18 @@ std::string FindProgramOnPath(const std::string& name) {
     begin = end + 1;
     if (folder.empty() || folder[0] != '/') continue;
     const std::string candidate = JoinPath(folder, name);
-    if (IsExecutableFile(candidate)) return candidate;
+    if (IsRunnableFile(candidate)) return candidate;
   }
   return std::string();
 }
 
+std::string ProgramPath(const std::string& program) {
+  return program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
+}
+
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, int input,
                   EChildOutput output, pid_t& pid, int* error) {
-  const std::string path = program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
+  const std::string path = ProgramPath(program);
   if (path.empty()) return FailWith(error, ENOENT);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -84,11 +88,7 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   SetUpStreams(actions, input, output);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  SetUpChildAttributes(attributes);
-  const int result = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int result = SpawnChild(pid, path, actions, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return ResultOf(result, error);
 }

@@ -20,6 +20,13 @@ namespace ostrivane {
 // count: an empty or relative entry would run whatever the current folder holds.
 std::string FindProgramOnPath(const std::string& name);
 
+// The path program is started from: program itself when it holds a "/", else what
+// FindProgramOnPath finds for it (empty when nothing).
+std::string ProgramPath(const std::string& program);
+
+// True when path names a regular file (links followed) that we may execute.
+bool IsRunnableFile(const std::string& path);
+
 // Where a started program's standard output and error go.
 enum class EChildOutput {
   kInherit,  // ours

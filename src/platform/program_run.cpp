@@ -1,7 +1,6 @@
 #include "platform/program_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +77,7 @@ bool WaitForEnd(pid_t pid, int& status, int* error) {
 
 bool RunProgramToFile(const std::string& program, const std::vector<std::string>& arguments, int outputFd,
                       const std::vector<CEnvironmentChange>& changes, CProgramEnd& end, int* error) {
-  const std::string path = program.find('/') != std::string::npos ? program : FindProgramOnPath(program);
+  const std::string path = ProgramPath(program);
   if (path.empty()) return FailWith(error, ENOENT);
   CFileHandle errorFile(OpenErrorFile());
   if (errorFile.Fd() < 0) return FailWith(error, errno);
@@ -95,12 +94,8 @@ bool RunProgramToFile(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errorFile.Fd(), STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  SetUpChildAttributes(attributes);
   pid_t pid = 0;
-  const int started = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
+  const int started = SpawnChild(pid, path, actions, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return FailWith(error, started);
 

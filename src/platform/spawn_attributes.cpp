@@ -17,4 +17,14 @@ void SetUpChildAttributes(posix_spawnattr_t& attributes) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
+int SpawnChild(pid_t& pid, const std::string& path, const posix_spawn_file_actions_t& actions, char* const argv[],
+               char* const envp[]) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  SetUpChildAttributes(attributes);
+  const int result = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp);
+  posix_spawnattr_destroy(&attributes);
+  return result;
+}
+
 }  // namespace ostrivane

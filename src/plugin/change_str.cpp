@@ -1,8 +1,9 @@
 #include "plugin/change_str.h"
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "core/text.h"
 
 namespace ostrivane {
 namespace {
@@ -11,8 +12,6 @@ namespace {
 // once; the lock keeps an installation from meeting a call in flight.
 std::mutex g_sourceLock;
 CChangeStrSource* g_source = nullptr;
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -42,13 +41,10 @@ void InstallChangeStrSource(CChangeStrSource* source) {
 
 void CopyToBuffer(std::string_view text, char* buffer, int size) {
   if (buffer == nullptr || size < 1) return;
-  size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
-  // Back off to the start of a character when the cut falls inside one.
-  if (length < text.size()) {
-    while (length > 0 && IsContinuationByte(text[length])) --length;
-  }
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
+  std::string kept(text);
+  CutToBytes(kept, static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, kept.data(), kept.size());
+  buffer[kept.size()] = '\0';
 }
 
 extern "C" void HostChangeStr(const char* text, char* output, int outputSize, char* missingKey,

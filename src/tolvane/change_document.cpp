@@ -6,7 +6,6 @@
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/line_reader.h"
-#include "platform/module_path.h"
 #include "platform/process.h"
 #include "platform/process_paths.h"
 #include "platform/program_run.h"
@@ -19,10 +18,6 @@ namespace {
 constexpr char kDiffName[] = "diff";
 // The document is written in pieces of about this size.
 constexpr size_t kWriteChunk = 65536;
-
-void ShowRunError(ITolvaneFront& front, void* owner, const std::string& text) {
-  front.ShowMessage(owner, kCaption, std::string(kCaption) + "\n" + text, EMsgIcon::kError, EMsgButtons::kOk);
-}
 
 // The report's texts ("Only in", "Binary files") are the ones the exclusion strings
 // expect, whatever language the desktop speaks; the names in it stay as they are.

@@ -108,13 +108,24 @@ void CCopiedFiles::GatherOne(void* owner, const CPacFile& file) {
       StaysInside(file.m_strTarget) && ParentOf(target, parent) && CreateFolderPath(parent, m_strWork, &failure);
   if (!copied) error = SystemErrorText(failure != 0 ? failure : EINVAL);
   CDirEntry entry;
+  CDirEntry earlier;
   if (copied && StatEntry(file.m_strSource, entry, &failure) && entry.kind == EEntryKind::kLink) {
     // A link is gathered as a link (the archiver keeps links), never followed.
     std::string ignored;
     if (PathKind(target) != EPathKind::kNothing) static_cast<void>(DeletePathEntry(target, ignored, m_clock));
     copied = CopyLink(file.m_strSource, target, CCopyTimes{}, error);
-  } else if (copied) {
+  } else if (copied && StatEntry(target, earlier)) {
+    // An earlier item gathered the same place: replaced in one step, so its copy stays
+    // when this one fails.
     copied = CopyReplacing(file.m_strSource, target, error);
+  } else if (copied) {
+    // A free place in the private work folder, which goes with the run: the copy needs
+    // neither an aside file nor a flush to the disk, only the file's times.
+    CSourceStatus status;
+    const CCopyTimes times{.m_ftWrite = entry.writeTime, .m_ftAccess = entry.accessTime};
+    copied = EnsureBuffers(error) && CopyFileData(file.m_strSource, target, status, times, error, m_work.Buffers(),
+                                                  m_clock, &failure);
+    if (!copied && error.empty()) error = SystemErrorText(failure);
   }
   if (!copied) {
     m_front.ShowMessage(owner, std::string(),
@@ -123,13 +134,15 @@ void CCopiedFiles::GatherOne(void* owner, const CPacFile& file) {
   }
 }
 
-bool CCopiedFiles::CopyReplacing(const std::string& source, const std::string& target, std::string& error) {
+bool CCopiedFiles::EnsureBuffers(std::string& error) {
   CCopyBuffers& buffers = m_work.Buffers();
-  if (buffers.WorkSize() == 0 && !buffers.Allocate(kCopyBufferBytes, nullptr)) {
-    error = SystemErrorText(ENOMEM);
-    return false;
-  }
-  return CopyFileReplacing(source, target, buffers, m_clock, error);
+  if (buffers.WorkSize() != 0 || buffers.Allocate(kCopyBufferBytes, nullptr)) return true;
+  error = SystemErrorText(ENOMEM);
+  return false;
+}
+
+bool CCopiedFiles::CopyReplacing(const std::string& source, const std::string& target, std::string& error) {
+  return EnsureBuffers(error) && CopyFileReplacing(source, target, m_work.Buffers(), m_clock, error);
 }
 
 void CCopiedFiles::Pack(void* owner, const std::string& folder, const std::string& name) {

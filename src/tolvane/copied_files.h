@@ -58,7 +58,10 @@ class CCopiedFiles {
   bool EnsureWorkFolder(void* owner);
   void GatherOne(void* owner, const CPacFile& file);
   void PackInto(void* owner, const std::string& archive);
-  // Copies a regular file over target through the work folder's buffers.
+  // The work folder's copy buffers, allocated on first use; false with error set when
+  // memory runs out.
+  bool EnsureBuffers(std::string& error);
+  // Copies a regular file over target through the work folder's buffers, in one step.
   bool CopyReplacing(const std::string& source, const std::string& target, std::string& error);
   void RemoveWorkFolder();
 

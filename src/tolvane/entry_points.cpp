@@ -22,8 +22,7 @@ Result Guarded(Result fallback, Body body) noexcept {
     return body();
   } catch (const std::exception& failure) {
     try {
-      CTolvaneApp::Instance().Front().ShowMessage(nullptr, kCaption, std::string(kCaption) + "\n" + failure.what(),
-                                                  EMsgIcon::kError, EMsgButtons::kOk);
+      ShowRunError(CTolvaneApp::Instance().Front(), nullptr, failure.what());
     } catch (...) {
     }
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/message_host.h"
+#include "tolvane/texts.h"
 
 namespace ostrivane::tolvane {
 
@@ -27,6 +28,11 @@ class ITolvaneFront {
   // The program that loaded the plug-in is older than the plug-in expects.
   virtual void ShowOutdatedHost() = 0;
 };
+
+// An error that stops the run: under the plug-in's caption, which also heads the text.
+inline void ShowRunError(ITolvaneFront& front, void* owner, const std::string& text) {
+  front.ShowMessage(owner, kCaption, std::string(kCaption) + "\n" + text, EMsgIcon::kError, EMsgButtons::kOk);
+}
 
 // Opens a notice for the life of the object.
 class CNoticeScope {

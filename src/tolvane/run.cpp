@@ -14,15 +14,11 @@ CTolvaneRun::CTolvaneRun(void* owner, CUnlhaAPI& archiver, ITolvaneFront& front,
       m_documents(front, owner, clock),
       m_files(archiver, front, clock) {}
 
-void CTolvaneRun::ShowError(const std::string& text) {
-  m_front.ShowMessage(m_owner, kCaption, std::string(kCaption) + "\n" + text, EMsgIcon::kError, EMsgButtons::kOk);
-}
-
 bool CTolvaneRun::Initialise(const BK_SaveData& block, const CExpansion& expansion) {
   m_files.Prepare(m_owner);
   const CStoredSettings stored = ReadSettings(block);
   if (block.size > 2 && stored.testRelease) {
-    ShowError(kTestRelease);
+    ShowRunError(m_front, m_owner, kTestRelease);
     return false;
   }
   const CTolvaneSettings& settings = stored.settings;
@@ -41,7 +37,7 @@ bool CTolvaneRun::Initialise(const BK_SaveData& block, const CExpansion& expansi
 
   const std::string refusal = CheckedSettings(missing);
   if (!refusal.empty()) {
-    ShowError(refusal);
+    ShowRunError(m_front, m_owner, refusal);
     return false;
   }
   // A folder that cannot be made shows when the document cannot be opened.

@@ -44,7 +44,6 @@ class CTolvaneRun {
  private:
   // The first failing check's message, or empty.
   std::string CheckedSettings(const std::string& missingKey) const;
-  void ShowError(const std::string& text);
 
   void* m_owner;
   ITolvaneFront& m_front;

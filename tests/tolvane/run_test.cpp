@@ -274,6 +274,37 @@ TEST_F(TolvaneRun, EachItemGathersItsOwnFilesAndFailuresDoNotStopTheRest) {
             (std::vector<CTreeRow>{{"d/same.c", "item 2\n"}, {"one.c", "one\n"}, {"two.c", "two\n"}}));
 }
 
+// The archive keeps the last-write time each file has at its destination, whether it
+// was gathered to a free place or over an earlier item's file.
+TEST_F(TolvaneRun, GatheredFilesKeepTheirTimes) {
+  m_settings.documentFlag = 0;
+  Trees(1, {{"d/same.c", "item 1\n"}, {"one.c", "one\n"}}, {});
+  Trees(2, {{"d/same.c", "item 2\n"}}, {});
+  const auto copyDated = [&](int item, const std::string& relative, const std::string& name, time_t when) {
+    const std::string to = JoinPath(Dst(item), relative, name);
+    MakeFolder(JoinPath(Dst(item), relative));
+    test::WriteFileBytes(to, ReadFileBytes(JoinPath(Src(item), relative, name)));
+    test::SetTimes(to, {when, 0}, {when, 0});
+    const std::string from = JoinPath(Src(item), relative, name);
+    EXPECT_EQ(OnCopy(from.c_str(), to.c_str(), Src(item).c_str(), Dst(item).c_str(), relative.c_str(), name.c_str()),
+              1);
+  };
+  ASSERT_EQ(Standby(1, 2, Block()), 1);
+  copyDated(1, "d", "same.c", 1000000000);
+  copyDated(1, "", "one.c", 1100000000);
+  OnFinish(1, 2);
+  ASSERT_EQ(Standby(2, 2, m_block), 1);
+  copyDated(2, "d", "same.c", 1200000000);
+  OnFinish(2, 2);
+  OnEnd(1, 2);
+  EXPECT_TRUE(m_front.messages.empty()) << MessageTexts()[0];
+  const std::string into = MakeFolder(m_dir / "unpacked");
+  ASSERT_EQ(test::RunProgram(FindProgramOnPath("lha"), {"xqw=" + into, Archive()}).status, 0);
+  EXPECT_EQ(test::LStat(into + "/one.c").st_mtime, 1100000000);
+  EXPECT_EQ(test::LStat(into + "/d/same.c").st_mtime, 1200000000);
+  EXPECT_EQ(ReadFileBytes(into + "/d/same.c"), "item 2\n");
+}
+
 // The work folder is a new folder of its own: a name taken by a link or a file is
 // passed over, and what the link points to is never touched.
 TEST_F(TolvaneRun, WorkFolderIsNeverAnExistingEntry) {
