@@ -121,7 +121,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 // The closing sequence: unsaved edits of the view, the document's own question, then
 // what the program keeps for the next start.
 bool CMainFrame::CanCloseFrame() {
-  if (m_pView->HasUnsavedEdits() && !AskYesNo(this, kAskDiscardAndQuit)) return false;
+  if (!m_pView->ConfirmLeavingEdits()) return false;
   if (!m_documents.SaveModified()) return false;
   // The placement recorded is that of the compact form, in which the view starts.
   m_pView->SetCompact(true);
