@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMetaObject>
 
+#include "core/str_format.h"
 #include "core/text.h"
 #include "ui/list_pages.h"
 #include "ui/list_rows.h"
@@ -105,8 +106,7 @@ bool CCopyListView::ConfirmLeavingEdits() {
 void CCopyListView::RefreshLastRunLabel() {
   std::string text;
   if (m_settings.LastRunDate != 0 && m_doc.m_dtLastRun.IsValid()) {
-    text = kLastRun;
-    text.replace(text.find("%s"), 2, m_doc.m_dtLastRun.DisplayText());
+    text = StrPrintf(kLastRun, m_doc.m_dtLastRun.DisplayText().c_str());
   }
   m_lastRun->setText(ToQt(text));
 }
