@@ -107,7 +107,7 @@ class CCopyListView : public QWidget {
   void DeleteItem();
   void MoveItem(bool up);
   void ApplyToAll();
-  CCopyDirInfo AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept, const CApplyChoice& choice);
+  CCopyDirInfo AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept, const CApplyChoice& choice) const;
   void ApplyPackToAll();
   void NotReadyYet(const char* what);
 
