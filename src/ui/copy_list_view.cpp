@@ -21,12 +21,12 @@ constexpr const char* kLastRun = "前回の作業完了日時：%s";
 }  // namespace
 
 CCopyListView::CCopyListView(CQuorvelinDoc& doc, CAppSettings& settings, CDefaultsFile& defaults,
-                             QWidget* parent)
+                             IClock& clock, QWidget* parent)
     : QWidget(parent),
       m_doc(doc),
       m_settings(settings),
       m_defaults(defaults),
-      m_expander(settings, m_clock, doc.m_path.m_strFull),
+      m_expander(settings, clock, doc.m_path.m_strFull),
       m_dialogs(ListDialogsFor(this)) {
   setObjectName("101");
   m_editCopy.CopyFrom(m_defaults.m_favourite, {}, {});

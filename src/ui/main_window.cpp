@@ -31,7 +31,7 @@ CMainFrame::CMainFrame(const CMainFrameLinks& links, QWidget* parent)
       m_installedChangeStr(m_changeStr) {
   setObjectName("128");
   m_recent.Load();
-  m_pView = new CCopyListView(m_doc, m_settings, m_defaults, this);
+  m_pView = new CCopyListView(m_doc, m_settings, m_defaults, m_clock, this);
   setCentralWidget(m_pView);
   m_pView->installEventFilter(this);
   CreateMenus();
