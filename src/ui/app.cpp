@@ -94,12 +94,17 @@ void CQuorvelinApp::FirstReset() {
 void CQuorvelinApp::LoadPlugins() {
   std::string failure;
   if (m_plugins.LoadFolder(PluginFolder(), m_clock, failure) || failure.empty()) return;
-  m_trace.WriteStampedLine(failure);
   if (m_cmdInfo.m_bQuiet) {
-    std::fprintf(stderr, "ostrivane: %s\n", failure.c_str());
+    ReportUnattended(failure);
   } else {
+    m_trace.WriteStampedLine(failure);
     m_host.ShowMessage(failure, EMsgIcon::kError, EMsgButtons::kOk);
   }
+}
+
+void CQuorvelinApp::ReportUnattended(const std::string& failure) {
+  m_trace.WriteStampedLine(failure);
+  std::fprintf(stderr, "ostrivane: %s\n", failure.c_str());
 }
 
 // A document that cannot be opened is told, and the program goes on with a new one;
@@ -110,10 +115,7 @@ bool CQuorvelinApp::OpenFirstDocument() {
   if (m_cmdInfo.m_nShellCommand != CUserCommandLineInfo::kFileOpen) return true;
   CDocumentCommands& documents = m_pMainWnd->Documents();
   if (m_cmdInfo.m_bQuiet) {
-    documents.SetFailureReport([this](const std::string& failure) {
-      m_trace.WriteStampedLine(failure);
-      std::fprintf(stderr, "ostrivane: %s\n", failure.c_str());
-    });
+    documents.SetFailureReport([this](const std::string& failure) { ReportUnattended(failure); });
   }
   const bool opened = documents.OpenPath(m_cmdInfo.m_strFileName);
   documents.SetFailureReport(nullptr);

@@ -58,6 +58,8 @@ class CQuorvelinApp {
   void LoadPlugins();
   bool OpenFirstDocument();
   void ShowMainWindow();
+  // A failure told where no person waits for a box: the debug trace and standard error.
+  void ReportUnattended(const std::string& failure);
 
   CSystemClock m_clock;
   CAppSettings m_settings;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMetaObject>
 
+#include "core/str_format.h"
 #include "core/text.h"
 #include "ui/list_pages.h"
 #include "ui/list_rows.h"
@@ -20,12 +21,12 @@ constexpr const char* kLastRun = "前回の作業完了日時：%s";
 }  // namespace
 
 CCopyListView::CCopyListView(CQuorvelinDoc& doc, CAppSettings& settings, CDefaultsFile& defaults,
-                             QWidget* parent)
+                             IClock& clock, QWidget* parent)
     : QWidget(parent),
       m_doc(doc),
       m_settings(settings),
       m_defaults(defaults),
-      m_expander(settings, m_clock, doc.m_path.m_strFull),
+      m_expander(settings, clock, doc.m_path.m_strFull),
       m_dialogs(ListDialogsFor(this)) {
   setObjectName("101");
   m_editCopy.CopyFrom(m_defaults.m_favourite, {}, {});
@@ -105,8 +106,7 @@ bool CCopyListView::ConfirmLeavingEdits() {
 void CCopyListView::RefreshLastRunLabel() {
   std::string text;
   if (m_settings.LastRunDate != 0 && m_doc.m_dtLastRun.IsValid()) {
-    text = kLastRun;
-    text.replace(text.find("%s"), 2, m_doc.m_dtLastRun.DisplayText());
+    text = StrPrintf(kLastRun, m_doc.m_dtLastRun.DisplayText().c_str());
   }
   m_lastRun->setText(ToQt(text));
 }

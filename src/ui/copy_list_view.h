@@ -33,9 +33,9 @@ class CCopyListView : public QWidget {
   Q_OBJECT
  public:
   // doc: the open document; settings: OSTRIVANE.INI's values; defaults: the favourite and
-  // the input histories. All outlive the view. The edit copy starts as the favourite
+  // the input histories; clock: the time the date tokens expand to. All outlive the view. The edit copy starts as the favourite
   // with empty folders, and the view starts in the compact form.
-  CCopyListView(CQuorvelinDoc& doc, CAppSettings& settings, CDefaultsFile& defaults,
+  CCopyListView(CQuorvelinDoc& doc, CAppSettings& settings, CDefaultsFile& defaults, IClock& clock,
                 QWidget* parent = nullptr);
 
   // After new/open: the edit copy is reset, then everything is refilled from the document.
@@ -107,7 +107,7 @@ class CCopyListView : public QWidget {
   void DeleteItem();
   void MoveItem(bool up);
   void ApplyToAll();
-  CCopyDirInfo AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept, const CApplyChoice& choice);
+  CCopyDirInfo AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept, const CApplyChoice& choice) const;
   void ApplyPackToAll();
   void NotReadyYet(const char* what);
 
@@ -123,7 +123,6 @@ class CCopyListView : public QWidget {
   CAppSettings& m_settings;
   CDefaultsFile& m_defaults;
   CCopyDirInfo m_editCopy;
-  CSystemClock m_clock;
   CTokenExpander m_expander;
   CListDialogs m_dialogs;
   CListMessageHost m_host{m_dialogs};

@@ -117,10 +117,7 @@ void CCopyListView::ApplyToAll() {
   m_applyChoice = choice;
   const CCopyDirInfo kept = m_editCopy;
   TTArray<CCopyDirInfo>& items = m_doc.m_list.m_items;
-  for (int i = 0; i < items.GetSize(); ++i) {
-    items[i] = AppliedTo(items[i], kept, choice);
-    m_editCopy = kept;
-  }
+  for (int i = 0; i < items.GetSize(); ++i) items[i] = AppliedTo(items[i], kept, choice);
   m_bSelecting = true;
   m_rows->RebuildAll(m_doc.m_list);
   m_rows->SelectRow(row);
@@ -132,14 +129,12 @@ void CCopyListView::ApplyToAll() {
 // What item becomes when the settings shown (kept) are applied to it. Every item keeps
 // its own folders; with the tab settings only, also its own selections.
 CCopyDirInfo CCopyListView::AppliedTo(const CCopyDirInfo& item, const CCopyDirInfo& kept,
-                                      const CApplyChoice& choice) {
+                                      const CApplyChoice& choice) const {
   CCopyDirInfo result = item;
   if (choice.m_part != EApplyPart::kFileSelection) {
     if (choice.m_bCurrentTabOnly) {
       // Only the page shown writes its part, over the item's own settings.
-      m_editCopy = item;
-      m_pages->SaveCurrent(m_editCopy);
-      result = m_editCopy;
+      m_pages->SaveCurrent(result);
     } else {
       result = kept;
     }

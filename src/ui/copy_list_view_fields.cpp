@@ -1,8 +1,8 @@
 // The five text fields of the editing area: what their tokens expand to, and the
 // history, token and browse buttons beside them.
 #include <QCursor>
-#include <QFileInfo>
 
+#include "core/lexical_path.h"
 #include "ui/copy_list_view.h"
 #include "ui/list_pages.h"
 #include "ui/list_text_box.h"
@@ -81,7 +81,7 @@ void CCopyListView::Browse(EBox box) {
   const std::optional<std::string> file = m_dialogs.chooseFile(kFileFilters[box - kCopy], m_strLastFile);
   if (!file) return;
   m_strLastFile = *file;
-  m_boxes[box]->SetText(FromQt(QFileInfo(ToQt(*file)).fileName()));
+  m_boxes[box]->SetText(LastComponent(*file));
 }
 
 }  // namespace ostrivane::ui

@@ -2,6 +2,7 @@
 // buttons on top, the editing area in the middle (shown only in the full form), the
 // test-run box and the run buttons at the bottom.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -181,7 +182,10 @@ void CCopyListView::SetCompact(bool compact) {
   // The window grows and shrinks with the form, so the list keeps its size.
   QWidget* top = window();
   if (top != this && top->isVisible() && !top->isMaximized()) {
-    // The window's new minimum first, from the form's.
+    // The window's new minimum first, from the form's: the layout request that showing or
+    // hiding the area posted is delivered now, so that whoever sizes the window by the
+    // form (its event filter) has the new minimum before the resize, not after it.
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     layout()->activate();
     if (top->layout() != nullptr) top->layout()->activate();
     const int delta = editHeight + layout()->spacing();

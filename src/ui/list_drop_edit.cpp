@@ -12,10 +12,6 @@
 #include "ui/qt_text.h"
 
 namespace ostrivane::ui {
-namespace {
-
-// The local paths a drag carries; anything that is not a local file (a web address,
-// plain text) makes the whole drag unwelcome.
 std::vector<std::string> LocalPaths(const QMimeData* data) {
   std::vector<std::string> paths;
   if (data == nullptr || !data->hasUrls()) return paths;
@@ -25,8 +21,6 @@ std::vector<std::string> LocalPaths(const QMimeData* data) {
   }
   return paths;
 }
-
-}  // namespace
 
 std::optional<std::string> TextAfterDrop(EDropKind kind, const std::string& current,
                                          const std::vector<std::string>& paths,

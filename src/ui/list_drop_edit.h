@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+class QMimeData;
+
 namespace ostrivane::ui {
+
+// The local paths a drag carries, in the order given; anything that is not a local file
+// (a web address, plain text) makes the whole drag unwelcome: then none.
+std::vector<std::string> LocalPaths(const QMimeData* data);
 
 enum class EDropKind {
   kFolder,     // one item gives the field its folder: the item itself, or a file's folder

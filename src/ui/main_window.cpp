@@ -3,31 +3,16 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
 #include "platform/desktop_registration.h"
 #include "ui/copy_list_view.h"
+#include "ui/list_drop_edit.h"
 #include "ui/placement.h"
 #include "ui/qt_text.h"
 #include "ui/version_dialog.h"
 
 namespace ostrivane::ui {
-namespace {
-
-// The local files of a drag, in the order given; empty when anything else is dragged.
-QStringList DroppedFiles(const QMimeData* data) {
-  QStringList files;
-  if (!data->hasUrls()) return files;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) return {};
-    files << url.toLocalFile();
-  }
-  return files;
-}
-
-}  // namespace
 
 CMainFrame::CMainFrame(const CMainFrameLinks& links, QWidget* parent)
     : QMainWindow(parent),
@@ -46,7 +31,7 @@ CMainFrame::CMainFrame(const CMainFrameLinks& links, QWidget* parent)
       m_installedChangeStr(m_changeStr) {
   setObjectName("128");
   m_recent.Load();
-  m_pView = new CCopyListView(m_doc, m_settings, m_defaults, this);
+  m_pView = new CCopyListView(m_doc, m_settings, m_defaults, m_clock, this);
   setCentralWidget(m_pView);
   m_pView->installEventFilter(this);
   CreateMenus();
@@ -121,7 +106,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 // The closing sequence: unsaved edits of the view, the document's own question, then
 // what the program keeps for the next start.
 bool CMainFrame::CanCloseFrame() {
-  if (m_pView->HasUnsavedEdits() && !AskYesNo(this, kAskDiscardAndQuit)) return false;
+  if (!m_pView->ConfirmLeavingEdits()) return false;
   if (!m_documents.SaveModified()) return false;
   // The placement recorded is that of the compact form, in which the view starts.
   m_pView->SetCompact(true);
@@ -140,19 +125,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 // Each dropped file is opened in turn, as if chosen with Open; the last one stays open.
 void CMainFrame::dropEvent(QDropEvent* event) {
-  const QStringList files = DroppedFiles(event->mimeData());
-  if (files.isEmpty()) return;
+  const std::vector<std::string> files = LocalPaths(event->mimeData());
+  if (files.empty()) return;
   event->acceptProposedAction();
   activateWindow();
   // Opened after the drop has finished, so that no question holds up the program the
   // files came from.
   QTimer::singleShot(0, this, [this, files] {
-    for (const QString& file : files) m_documents.OpenPath(FromQt(file));
+    for (const std::string& file : files) m_documents.OpenPath(file);
   });
 }
 

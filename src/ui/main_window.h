@@ -26,8 +26,6 @@ namespace ostrivane::ui {
 class CCopyListView;
 
 // The questions of the window's own commands.
-inline constexpr const char* kAskDiscardAndQuit =
-    "設定内容が変更されている可能性があります\n設定内容を破棄して終了しますか";
 inline constexpr const char* kAskLastRunDateOn =
     "この設定をＯＮにすると作業完了の度に\n完了日時を設定ファイルに書き込みます\nよろしいですか";
 inline constexpr const char* kAskRemoveAssociation =

@@ -48,7 +48,7 @@ class CopyListViewTest : public testing::Test {
   }
 
   void MakeView() {
-    m_view = std::make_unique<CCopyListView>(m_doc, m_settings, m_defaults);
+    m_view = std::make_unique<CCopyListView>(m_doc, m_settings, m_defaults, m_clock);
     m_view->Dialogs().ask = [this](const std::string& text, EMsgIcon icon, EMsgButtons buttons) {
       return m_asked.ShowMessage(text, icon, buttons);
     };
@@ -567,7 +567,7 @@ TEST_F(CopyListViewTest, CompactFormHidesTheEditingAreaAndLocksTheList) {
 TEST_F(CopyListViewTest, TheWindowFollowsTheForm) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
-  auto* view = new CCopyListView(m_doc, m_settings, m_defaults);
+  auto* view = new CCopyListView(m_doc, m_settings, m_defaults, m_clock);
   layout->addWidget(view);
   window.show();
   view->SetCompact(false);
@@ -671,7 +671,7 @@ TEST_F(CopyListViewTest, LeavingWithUnsavedEditsAsks) {
 TEST_F(CopyListViewTest, ANewViewStartsCompactFromTheFavourite) {
   m_defaults.m_favourite.m_strCopyMask = "*.fav";
   m_defaults.m_favourite.m_strSrcDir = "/never/used";
-  CCopyListView view(m_doc, m_settings, m_defaults);
+  CCopyListView view(m_doc, m_settings, m_defaults, m_clock);
   QSignalSpy done(&view, &CCopyListView::firstInitialisationDone);
   EXPECT_TRUE(view.IsCompact());
   EXPECT_EQ(view.EditCopy().m_strCopyMask, "*.fav");

@@ -85,5 +85,18 @@ TEST_F(Placement, TheWindowDoesNotShrinkBelowTheWholeForm) {
   EXPECT_GE(Window().View().height(), form.height());
 }
 
+// The window keeps the view no smaller than its form; leaving the full form, that limit
+// must drop before the window shrinks, or the window stays as high as the full form.
+TEST_F(Placement, TheWindowShrinksBackWithTheCompactForm) {
+  ASSERT_TRUE(Start());
+  const int compact = Window().height();
+  Window().View().SetCompact(false);
+  Settle();
+  EXPECT_GT(Window().height(), compact);
+  Window().View().SetCompact(true);
+  Settle();
+  EXPECT_EQ(Window().height(), compact);
+}
+
 }  // namespace
 }  // namespace ostrivane::ui
