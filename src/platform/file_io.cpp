@@ -81,7 +81,24 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, int* error) {
   return ReadToEnd(fd, bytes, error);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error) {
+namespace {
+
+// The file a write through a link replaces; a link whose file is missing is replaced
+// itself.
+std::string LinkedPath(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& requested, std::string_view bytes, int* error, ELinkAtPath link) {
+  const std::string path = link == ELinkAtPath::kFollow ? LinkedPath(requested) : requested;
   std::string pattern = path + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -22,7 +22,13 @@ namespace ostrivane {
 // Writes bytes to a temporary name in the same folder, flushes it to the disk and
 // renames it over path, so a crash never leaves a half-written file. On failure only
 // the temporary file is removed; an existing file at path stays as it was.
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error = nullptr);
+// A link at path is replaced itself (kReplace: inside the trees a run writes, nothing is
+// written through a link), or written through (kFollow: a file the user chose, such as a
+// settings document or a settings file kept behind a link, stays linked and the file it
+// names gets the bytes).
+enum class ELinkAtPath { kReplace, kFollow };
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* error = nullptr,
+                                       ELinkAtPath link = ELinkAtPath::kReplace);
 
 struct CPathStat {
   bool exists = false;

@@ -160,7 +160,7 @@ bool CDefaultsFile::ReadFile(std::string& bytes) {
 bool CDefaultsFile::WriteFile(std::string_view bytes) {
   const uint64_t start = m_clock.TickCount();
   for (;;) {
-    if (WriteFileAtomically(m_strPath, bytes, &m_nOpenError)) return true;
+    if (WriteFileAtomically(m_strPath, bytes, &m_nOpenError, ELinkAtPath::kFollow)) return true;
     if (!MayPass(m_nOpenError) || TimeIsUp(m_clock, start, kOpenTimeoutMs)) return false;
     m_clock.Sleep(kOpenRetryMs);
   }

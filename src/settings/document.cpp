@@ -69,7 +69,7 @@ bool CQuorvelinDoc::OnSaveDocument(const std::string& path, std::string& error) 
     return false;
   }
   int code = 0;
-  if (!WriteFileAtomically(path, bytes, &code)) {
+  if (!WriteFileAtomically(path, bytes, &code, ELinkAtPath::kFollow)) {
     error = CannotOpenText(path, code);
     return false;
   }

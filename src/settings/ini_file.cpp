@@ -59,7 +59,7 @@ bool StoreIni(const std::string& path, const CIniText& ini) {
     bytes += kLineEnd;
   }
   if (bytes == ini.m_strBytes) return true;
-  return WriteFileAtomically(path, bytes);
+  return WriteFileAtomically(path, bytes, nullptr, ELinkAtPath::kFollow);
 }
 
 bool ParseSectionHeader(std::string_view line, std::string& name) {

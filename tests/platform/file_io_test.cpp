@@ -44,6 +44,30 @@ TEST(WriteFileAtomically, FailureKeepsTheOldFile) {
   EXPECT_EQ(bytes, "old");
 }
 
+// A settings file kept behind a link (a dotfiles folder) stays linked when written with
+// kFollow: the file it names gets the new bytes.
+TEST(WriteFileAtomically, WritesThroughALinkAndKeepsTheLink) {
+  CTempDir dir;
+  const std::string real = dir / "real.qvn";
+  const std::string link = dir / "link.qvn";
+  ASSERT_TRUE(WriteFileAtomically(real, "old"));
+  ASSERT_EQ(::symlink("real.qvn", link.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomically(link, "new", nullptr, ELinkAtPath::kFollow));
+  struct stat st{};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(real, bytes));
+  EXPECT_EQ(bytes, "new");
+  // Where nothing may be written through a link, the link itself is replaced and the
+  // file it named keeps its bytes.
+  ASSERT_TRUE(WriteFileAtomically(link, "other"));
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  ASSERT_TRUE(ReadWholeFile(real, bytes));
+  EXPECT_EQ(bytes, "new");
+}
+
 TEST(ExclusiveAppendFile, SecondWriterIsRefusedWhileTheFirstHoldsIt) {
   CTempDir dir;
   const std::string path = dir / "trace.LOG";
